@@ -1,0 +1,32 @@
+# The two commands of the README. Each installs what is missing, then builds.
+EDITION ?= a
+BUILD   ?= build
+JOBS    ?= $(shell nproc)
+
+.PHONY: all deps configure build play test assets bench clean install uninstall package
+
+all: build
+
+deps:
+	@scripts/deps.sh
+
+configure: deps
+	@cmake --preset default >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	cd $(BUILD)/bin && ./stgame_$(EDITION)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+assets: build
+	cmake --build $(BUILD) --target assets
+
+bench: build
+	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,7 @@
+#include "game/Sections.h"
+#include "game/World.h"
+#include "gfx/Draw.h"
+#include "sound/SoundPlayer.h"
+
+// To be filled: this section is still empty.
+void RunEnemyPass(RenderTarget&, SoundPlayer&) {}

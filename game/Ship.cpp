@@ -1,0 +1,10 @@
+#include "game/Sections.h"
+#include "game/World.h"
+#include "gfx/Draw.h"
+#include "sound/SoundPlayer.h"
+
+// To be filled: this section is still empty.
+void MoveShip() {}
+void FireVolley() {}
+void RunShots(RenderTarget&, SoundPlayer&) {}
+void DrawShip(RenderTarget&) {}

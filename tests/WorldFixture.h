@@ -1,0 +1,27 @@
+// A fresh world for every test: the program-start state, then ResetGame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "game/Frame.h"
+#include "game/World.h"
+#include "tests/Doubles.h"
+
+class WorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { StartGame(false); }
+
+    void StartGame(bool secondEdition) {
+        ZeroWorld();
+        SecondEdition = secondEdition;
+        ResetGame();
+    }
+
+    // One paint: RunFrame, then the explosions on top.
+    void Frame() {
+        RunFrame(log, log);
+        DrawExplosions(log);
+    }
+
+    CallLog log;
+};

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# stgame_trace's command line: bad options and input files are refused with
+# exit status 2, a message naming the problem, and no frame run.
+set -u
+trace=$1
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+fail=0 pass=0
+
+refuse() { # expected-message-fragment, then the arguments
+  local want=$1; shift
+  "$trace" "$@" >"$tmp/out" 2>"$tmp/err"; local rc=$?
+  if [ $rc -ne 2 ] || [ -s "$tmp/out" ] || ! grep -q -- "$want" "$tmp/err"; then
+    echo "FAIL: $* -> rc $rc, stdout $(wc -c <"$tmp/out") bytes, stderr: $(cat "$tmp/err")"
+    fail=$((fail + 1))
+  else
+    pass=$((pass + 1))
+  fi
+}
+
+printf '1 down 32\n' >"$tmp/ok.txt"
+printf '# comment\n\n3 down 32\n2 sideways 32\n' >"$tmp/badaction.txt"
+printf '1 down 256\n' >"$tmp/badkey.txt"
+printf '0 down 32\n' >"$tmp/badframe.txt"
+printf '1 down\n' >"$tmp/short.txt"
+printf '1 down 32 extra\n' >"$tmp/long.txt"
+printf '1 down 0x20\n' >"$tmp/hex.txt"
+
+refuse "unknown option '--bogus'" --bogus
+refuse "--frames takes" --frames 0
+refuse "--frames takes" --frames 12x
+refuse "--frames needs a value" --frames
+refuse "--from takes" --from -3
+refuse "--edition takes a or b" --edition c
+refuse "cannot open" --input "$tmp/missing.txt"
+refuse "badaction.txt:4:" --input "$tmp/badaction.txt"
+refuse "badkey.txt:1:" --input "$tmp/badkey.txt"
+refuse "badframe.txt:1:" --input "$tmp/badframe.txt"
+refuse "short.txt:1:" --input "$tmp/short.txt"
+refuse "long.txt:1:" --input "$tmp/long.txt"
+refuse "hex.txt:1:" --input "$tmp/hex.txt"
+refuse "cannot open" --input "$tmp"
+
+# Good runs: digest lines by default, one per written frame.
+out=$("$trace" --frames 5 --from 4 --input "$tmp/ok.txt")
+if [ "$(printf '%s\n' "$out" | wc -l)" -eq 2 ] &&
+   printf '%s\n' "$out" | grep -qE '^4 [0-9a-f]{16}$'; then
+  pass=$((pass + 1))
+else
+  echo "FAIL: digest lines: $out"; fail=$((fail + 1))
+fi
+# A digest is the FNV-1a of the frame's lines.
+lines=$("$trace" --frames 2 --from 2 --lines)
+digest=$("$trace" --frames 2 --from 2 | cut -d' ' -f2)
+want=$(printf '%s\n' "$lines" | python3 -c '
+import sys
+h = 14695981039346656037
+for b in sys.stdin.buffer.read():
+    h = ((h ^ b) * 1099511628211) % (1 << 64)
+print("%016x" % h)')
+if [ "$digest" = "$want" ]; then pass=$((pass + 1)); else
+  echo "FAIL: digest $digest, FNV-1a of the lines $want"; fail=$((fail + 1)); fi
+
+echo "$pass passed, $fail failed"
+[ $fail -eq 0 ]

@@ -1,0 +1,202 @@
+#include "tools/trace/Trace.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game/Frame.h"
+#include "game/World.h"
+#include "tools/trace/Recorder.h"
+
+namespace {
+
+constexpr long MaxFrames = 100000000; // keeps a typo from running for days
+constexpr std::streamoff MaxInputBytes = 64 << 20;
+
+bool ParseLong(std::string_view text, long& value) {
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// Forwards every call to the recorder and to the sink's target.
+class TeeTarget final : public RenderTarget {
+public:
+    TeeTarget(RenderTarget& a, RenderTarget& b) : a_(a), b_(b) {}
+    void SetColor(const ColorF& c) override { a_.SetColor(c), b_.SetColor(c); }
+    void DrawBitmap(BitmapId id, const RectF& d, const RectF& s) override {
+        a_.DrawBitmap(id, d, s), b_.DrawBitmap(id, d, s);
+    }
+    void DrawLine(const PointF& f, const PointF& t, float w) override {
+        a_.DrawLine(f, t, w), b_.DrawLine(f, t, w);
+    }
+    void FillEllipse(const PointF& c, float rx, float ry) override {
+        a_.FillEllipse(c, rx, ry), b_.FillEllipse(c, rx, ry);
+    }
+    void SetTextAlignment(TextAlignment al) override {
+        a_.SetTextAlignment(al), b_.SetTextAlignment(al);
+    }
+    void DrawText(std::string_view t, const RectF& l) override {
+        a_.DrawText(t, l), b_.DrawText(t, l);
+    }
+    void GlowLine(uint32_t rgb, const PointF& f, const PointF& t) override {
+        a_.GlowLine(rgb, f, t), b_.GlowLine(rgb, f, t);
+    }
+
+private:
+    RenderTarget& a_;
+    RenderTarget& b_;
+};
+
+} // namespace
+
+bool ParseTraceArgs(int argc, char** argv, TraceOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--lines") {
+            o.lines = true;
+        } else if (arg == "--edition") {
+            if (!value(v))
+                return false;
+            if (v != "a" && v != "b") {
+                error = "--edition takes a or b, not '" + std::string(v) + "'";
+                return false;
+            }
+            o.secondEdition = v == "b";
+        } else if (arg == "--frames" || arg == "--from") {
+            if (!value(v))
+                return false;
+            long n = 0;
+            if (!ParseLong(v, n) || n < 1 || n > MaxFrames) {
+                error = std::string(arg) + " takes a whole number from 1 to " +
+                        std::to_string(MaxFrames) + ", not '" + std::string(v) + "'";
+                return false;
+            }
+            (arg == "--frames" ? o.frames : o.from) = n;
+        } else if (arg == "--input") {
+            if (!value(v))
+                return false;
+            o.input = v;
+        } else if (arg == "--png") {
+            if (!value(v))
+                return false;
+            o.png = v;
+        } else {
+            error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": cannot open: it is a folder";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open: " + std::strerror(errno);
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0 || size > MaxInputBytes) {
+        error = path + ": not a readable input file of at most 64 MiB";
+        return false;
+    }
+    in.seekg(0);
+    std::string line;
+    long number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string frame, action, vk, extra;
+        fields >> frame >> action >> vk;
+        auto bad = [&](const std::string& why) {
+            error = path + ":" + std::to_string(number) + ": " + why + ": '" + line + "'";
+            return false;
+        };
+        if (vk.empty() || (fields >> extra))
+            return bad("expected '<frame> down|up <vk>'");
+        KeyEvent e{};
+        if (!ParseLong(frame, e.frame) || e.frame < 1)
+            return bad("frame must be a whole number of at least 1");
+        if (action != "down" && action != "up")
+            return bad("action must be 'down' or 'up'");
+        e.down = action == "down";
+        long code = -1;
+        if (!ParseLong(vk, code) || code < 0 || code > 255)
+            return bad("key must be a virtual-key code from 0 to 255");
+        e.vk = static_cast<int>(code);
+        events.push_back(e);
+    }
+    if (in.bad()) {
+        error = path + ": read error";
+        return false;
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
+    return true;
+}
+
+void RunTrace(const TraceOptions& o, const std::vector<KeyEvent>& events, std::FILE* out,
+              TraceFrameSink* sink) {
+    SecondEdition = o.secondEdition;
+    ResetGame();
+    TraceRecorder recorder;
+    std::string digests;
+    size_t next = 0;
+    for (long n = 1; n <= o.frames; ++n) {
+        for (; next < events.size() && events[next].frame <= n; ++next) {
+            const KeyEvent& e = events[next];
+            if (e.down) {
+                KeyDown[e.vk] = 1;
+            } else {
+                KeyDown[e.vk] = 0;
+                KeyLatch[e.vk] = 0;
+            }
+        }
+        const bool written = n >= o.from;
+        recorder.Clear();
+        recorder.BeginFrame(static_cast<int32_t>(n), StageTime);
+        if (written && sink) {
+            TeeTarget tee(recorder, sink->BeginFrame(n));
+            RunFrame(tee, recorder);
+            DrawExplosions(tee);
+            sink->EndFrame(n);
+        } else {
+            RunFrame(recorder, recorder);
+            DrawExplosions(recorder);
+        }
+        if (!written)
+            continue;
+        const std::string& lines = recorder.Lines();
+        if (o.lines) {
+            std::fwrite(lines.data(), 1, lines.size(), out);
+        } else {
+            char buf[48];
+            int len = std::snprintf(buf, sizeof buf, "%ld %016llx\n", n,
+                                    static_cast<unsigned long long>(Fnv1a64(lines)));
+            std::fwrite(buf, 1, static_cast<size_t>(len), out);
+        }
+    }
+    std::fflush(out);
+}

@@ -1,0 +1,30 @@
+#include <cstdio>
+#include <memory>
+
+#include "tools/trace/Trace.h"
+
+int main(int argc, char** argv) {
+    TraceOptions options;
+    std::vector<KeyEvent> events;
+    std::string error;
+    if (!ParseTraceArgs(argc, argv, options, error) ||
+        (!options.input.empty() && !LoadKeyEvents(options.input, events, error))) {
+        std::fprintf(stderr, "stgame_trace: %s\n"
+                             "usage: stgame_trace [--edition a|b] [--frames N] [--input FILE] "
+                             "[--from K] [--lines] [--png DIR]\n",
+                     error.c_str());
+        return 2;
+    }
+    std::unique_ptr<TraceFrameSink> sink;
+    if (!options.png.empty()) {
+        sink.reset(MakePngSink(options.png, error));
+        if (!sink) {
+            std::fprintf(stderr, "stgame_trace: --png: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    RunTrace(options, events, stdout, sink.get());
+    return 0;
+}

@@ -1,0 +1,40 @@
+// The render target of the window: OpenGL 3.3 core, batched in call order.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gfx/Draw.h"
+#include "gfx/Image.h"
+
+class GlRenderer final : public RenderTarget {
+public:
+    // Needs a current OpenGL 3.3 core context (a window's or an offscreen one).
+    // Returns null and the reason when the context or the text font is unusable.
+    static std::unique_ptr<GlRenderer> Create(std::string& error);
+    ~GlRenderer() override;
+
+    // The device bitmap of `id` from a decoded frame; false when it cannot be made.
+    bool CreateBitmap(BitmapId id, const ImageFrame& frame);
+
+    // A frame drawn into a drawable of this many pixels; game coordinates stay
+    // 600 x 720 and are scaled to it (high-density displays).
+    void BeginDraw(int pixelWidth, int pixelHeight);
+    void Clear(const ColorF& color);
+    // Draws everything batched since BeginDraw.
+    void EndDraw();
+
+    // RenderTarget
+    void SetColor(const ColorF& color) override;
+    void DrawBitmap(BitmapId bitmap, const RectF& dst, const RectF& src) override;
+    void DrawLine(const PointF& from, const PointF& to, float width) override;
+    void FillEllipse(const PointF& center, float radiusX, float radiusY) override;
+    void SetTextAlignment(TextAlignment alignment) override;
+    void DrawText(std::string_view text, const RectF& layout) override;
+    void GlowLine(uint32_t rgb, const PointF& from, const PointF& to) override;
+
+private:
+    struct Impl;
+    GlRenderer();
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,9 +1,46 @@
 #include "game/Sections.h"
+#include "game/Whip.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
-#include "sound/SoundPlayer.h"
 
-// To be filled: this section is still empty.
-void MoveOptionAnchors() {}
-void DrawOptions(RenderTarget&) {}
-void RunOptionWhips(RenderTarget&) {}
+namespace {
+
+constexpr PointF OptionOffset[OptionCount] = {{-50, 50}, {50, 50}, {-100, 100}, {100, 100}};
+
+PointF FromAnchor(int k) {
+    return PointF{OptionX[k], OptionY[k]};
+}
+
+PointF AboveTheView(int) {
+    return PointF{300, -411};
+}
+
+// The left options (0, 2) swing clockwise, the right ones (1, 3) anticlockwise.
+float TurnBySide(int k) {
+    return k % 2 == 0 ? Pi / 21 : -Pi / 21;
+}
+
+// No start test: an idle option whip is armed again in the next frame.
+constexpr WhipParams OptionWhipParams{
+    OptionWhips, 0, OptionCount - 1, FromAnchor, nullptr, AboveTheView, TurnBySide,
+    14, 20, 30, 30, -800, 1400, -100, 1168, 0x00AA00, nullptr};
+
+} // namespace
+
+void MoveOptionAnchors() {
+    for (int k = 0; k < OptionCount; ++k) {
+        OptionX[k] = PlayerX + OptionOffset[k].x;
+        OptionY[k] = PlayerY + OptionOffset[k].y;
+    }
+}
+
+void DrawOptions(RenderTarget& target) {
+    for (int k = 0; k < OptionCount; ++k)
+        target.DrawBitmap(BitmapId::SpriteSheet,
+                          RectF{OptionX[k] - 25, OptionY[k] - 35, OptionX[k] + 25, OptionY[k] + 35},
+                          RectF{110, 30, 160, 100});
+}
+
+void RunOptionWhips(RenderTarget& target) {
+    RunWhips(target, OptionWhipParams);
+}

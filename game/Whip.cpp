@@ -1,0 +1,96 @@
+#include "game/Whip.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float RetiredX = -1550.0f; // not ParkX: retired segments have their own spot
+constexpr uint32_t LastSegment = WhipSegments - 1;
+
+bool Out(const WhipParams& p, float x, float y) {
+    return x > p.maxX || x < p.minX || y > p.maxY || y < p.minY;
+}
+
+void Move(WhipSegment& s, const WhipParams& p, int slot, float speedX, float speedY) {
+    s.aim = WhipAim(s.x, s.y, p.aimPoint(slot));
+    const float heading = s.bend + s.aim;
+    s.vx = static_cast<float>(std::cos(static_cast<double>(heading))) * speedX;
+    s.vy = static_cast<float>(std::sin(static_cast<double>(heading))) * speedY;
+    s.x += s.vx;
+    s.y += s.vy;
+}
+
+void RunSlot(RenderTarget& target, const WhipParams& p, int slot) {
+    Whip& w = p.table[slot];
+    if (w.active == 1)
+        w.age += 1; // WhipArmed wraps to 0: the first running frame
+    if (w.active == 1 && w.age == 0) {
+        const PointF from = p.emitter(slot);
+        w.originX = from.x;
+        w.originY = from.y + 30;
+        for (WhipSegment& s : w.segments) {
+            s.x = w.originX + 1;
+            s.y = w.originY + 1;
+        }
+    }
+    if (w.active == 1 && w.age <= LastSegment) {
+        WhipSegment& s = w.segments[w.age];
+        s.x = w.originX + 1;
+        s.y = w.originY + 1;
+        s.bend = Pi;
+        s.aim = WhipAim(s.x, s.y, p.aimPoint(slot));
+        s.vx = 0;
+        s.vy = 0;
+        s.state = 1;
+    }
+
+    for (uint32_t k = 0; k <= LastSegment; ++k) {
+        WhipSegment& s = w.segments[k];
+        if (s.state != 1)
+            continue;
+        // age is re-read per segment: the hook or a retirement may idle the
+        // whip mid-loop, and the later segments then fly on.
+        if (k <= w.age && w.age <= k + LastSegment) {
+            s.bend += p.turn(slot);
+            Move(s, p, slot, p.steerX, p.steerY);
+        } else if (w.age >= k + WhipSegments) {
+            Move(s, p, slot, p.flyX, p.flyY);
+        }
+        if (k >= 1 && k <= LastSegment - 2) {
+            const WhipSegment& next = w.segments[k + 1];
+            DrawGlowLine(target, p.color, PointF{s.x, s.y}, PointF{next.x, next.y});
+        }
+        if (p.segmentHook)
+            p.segmentHook(w, slot, static_cast<int>(k));
+        if (Out(p, s.x, s.y)) {
+            s.state = 2;
+            s.x = RetiredX;
+            s.y = ParkY;
+            const WhipSegment& last = w.segments[LastSegment];
+            if (Out(p, last.x, last.y)) {
+                w.active = 0;
+                w.age = WhipArmed;
+            }
+        }
+    }
+}
+
+} // namespace
+
+float WhipAim(float x, float y, PointF target) {
+    const float dy = target.y - (y + 3);
+    const float dx = target.x - (x + 11);
+    return static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
+}
+
+void RunWhips(RenderTarget& target, const WhipParams& p) {
+    for (int slot = p.firstSlot; slot <= p.lastSlot; ++slot) {
+        Whip& w = p.table[slot];
+        if ((p.startTest == nullptr || p.startTest(slot)) && w.active == 0) {
+            w.active = 1;
+            w.age = WhipArmed;
+        }
+    }
+    for (int slot = p.firstSlot; slot <= p.lastSlot; ++slot)
+        RunSlot(target, p, slot);
+}

@@ -1,0 +1,56 @@
+// The whip routine: one routine for every whip table. A parameter set says
+// which slots it runs, where a cycle starts from, what the segments home on,
+// how they turn and fly, when they are out, and what colour they are drawn in.
+#pragma once
+
+#include <cstdint>
+
+#include "game/World.h"
+#include "gfx/Draw.h"
+
+struct WhipParams {
+    Whip* table;
+    int firstSlot, lastSlot; // inclusive
+
+    // Where the slot's next cycle is launched from; the origin lies 30 below it.
+    PointF (*emitter)(int slot);
+    // Whether an idle whip of the slot is armed this frame; null: always.
+    bool (*startTest)(int slot);
+    // The point the slot's segments home on, read at every aim.
+    PointF (*aimPoint)(int slot);
+    // Added to a segment's bend in each of its 21 steering frames.
+    float (*turn)(int slot);
+
+    float steerX, steerY; // speed factors while steering
+    float flyX, flyY;     // speed factors afterwards
+
+    // A segment is out when x > maxX, x < minX, y > maxY or y < minY.
+    float minX, maxX, minY, maxY;
+
+    uint32_t color;
+
+    // Optional: runs for each flying segment after its line is drawn and before
+    // its bounds test. It may change the segment and the whip (absorb the
+    // segment with state 0, put the whip idle with active 0 and age WhipArmed);
+    // the rest of the pass then sees those changes.
+    void (*segmentHook)(Whip& whip, int slot, int segment);
+};
+
+// Start pass over the slots, then the run pass, each in ascending slot order.
+void RunWhips(RenderTarget& target, const WhipParams& params);
+
+// The aim angle from (x + 11, y + 3) toward `target`, in double, rounded to float.
+float WhipAim(float x, float y, PointF target);
+
+// A third whip table plugs in with its own set, e.g. whips that leave the ship
+// and home on the enemy of their slot, striking it on the way:
+//
+//   PointF FromShip(int)   { return {PlayerX, PlayerY}; }
+//   PointF AtEnemy(int e)  { return {Enemies[e].x, Enemies[e].y}; }
+//   bool   InView(int e)   { return Enemies[e].y >= -160; }
+//   float  BySide(int e)   { return e % 2 ? -Pi / 21 : Pi / 21; }
+//   void   Strike(Whip& w, int e, int k) { ... w.segments[k].state = 0; ... }
+//
+//   const WhipParams ShipWhipParams{ShipWhips, 0, EnemyCount - 1, FromShip, InView,
+//       AtEnemy, BySide, 18, 25, 30, 30, -800, 1400, -100, 1168, 0x00AA00, Strike};
+//   if (StageTime >= 60) RunWhips(target, ShipWhipParams);

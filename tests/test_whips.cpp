@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/Sections.h"
+#include "game/Whip.h"
+#include "tests/WorldFixture.h"
+
+namespace {
+
+// A whip that is easy to follow by hand: it starts at (101, 128), heads left
+// (away from a point far to the right) by 1 per steering frame and by 30 in
+// flight, and is out left of x 0. Segment k retires at age k + 23.
+Whip TestTable[1];
+std::vector<std::pair<int, int>> HookCalls;
+void (*HookAction)(Whip&, int, int) = nullptr;
+
+const WhipParams TestParams{
+    TestTable, 0, 0,
+    [](int) { return PointF{100, 97}; },
+    nullptr,
+    [](int) { return PointF{1e6f, 131}; },
+    [](int) { return 0.0f; },
+    1, 1, 30, 30, 0, 1000, -1000, 1000, 0x123456,
+    [](Whip& w, int slot, int k) {
+        HookCalls.emplace_back(slot, k);
+        if (HookAction)
+            HookAction(w, slot, k);
+    }};
+
+class WhipRoutine : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        TestTable[0] = EnemyWhips[0]; // the start values
+        HookCalls.clear();
+        HookAction = nullptr;
+    }
+    void Run(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            log.Clear();
+            RunWhips(log, TestParams);
+        }
+    }
+    const Whip& w = TestTable[0];
+};
+
+TEST_F(WhipRoutine, PaysOutOneSegmentPerFrameSteersThenFlies) {
+    Run();
+    EXPECT_EQ(w.active, 1);
+    EXPECT_EQ(w.age, 0u);
+    EXPECT_EQ(w.originX, 100);
+    EXPECT_EQ(w.originY, 127);
+    EXPECT_EQ(w.segments[0].state, 1);
+    EXPECT_NEAR(w.segments[0].x, 100, 1e-4);
+    for (int k = 1; k < WhipSegments; ++k) {
+        EXPECT_EQ(w.segments[k].state, 0);
+        EXPECT_EQ(w.segments[k].x, 101);
+        EXPECT_EQ(w.segments[k].y, 128);
+    }
+    Run(20); // age 20: every segment out, segment 0 at its last steering frame
+    EXPECT_NEAR(w.segments[0].x, 80, 1e-3);
+    EXPECT_NEAR(w.segments[20].x, 100, 1e-4);
+    EXPECT_NEAR(w.segments[0].bend, Pi, 0); // this set does not turn
+    Run();
+    EXPECT_NEAR(w.segments[0].x, 50, 1e-3);
+    EXPECT_NEAR(w.segments[0].vx, -30, 1e-3);
+    EXPECT_NEAR(w.segments[1].x, 80, 1e-3); // its 21st and last steering frame
+}
+
+TEST_F(WhipRoutine, LinesRunFromSegmentsOneTo18ToTheNextBackToTheLaunchPoint) {
+    Run(3); // segments 0, 1, 2 flying
+    std::vector<DrawCall> lines = log.Of(DrawCall::Glow);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rgb, 0x123456u);
+    EXPECT_EQ(lines[0].a.x, w.segments[1].x);
+    EXPECT_EQ(lines[0].b.x, 101); // segment 2 before its own first move
+    EXPECT_EQ(lines[0].b.y, 128);
+    EXPECT_EQ(lines[1].a.x, w.segments[2].x);
+    EXPECT_EQ(lines[1].b.x, 101); // segment 3 still waits at the start
+    EXPECT_EQ(lines[1].b.y, 128);
+    Run(20);
+    EXPECT_EQ(log.Of(DrawCall::Glow).size(), 18u);
+}
+
+TEST_F(WhipRoutine, GoesIdleWhenSegment20LeavesAndIsArmedAgain) {
+    Run(43); // age 42: segment 19 gone, segment 20 one step from the edge
+    EXPECT_EQ(w.segments[19].state, 2);
+    EXPECT_EQ(w.segments[19].x, -1550);
+    EXPECT_EQ(w.segments[19].y, ParkY);
+    EXPECT_EQ(w.active, 1);
+    Run();
+    EXPECT_EQ(w.segments[20].state, 2);
+    EXPECT_EQ(w.active, 0);
+    EXPECT_EQ(w.age, WhipArmed);
+    Run(); // no start test: a new cycle from the launch point
+    EXPECT_EQ(w.active, 1);
+    EXPECT_EQ(w.age, 0u);
+    EXPECT_EQ(w.segments[0].state, 1);
+    EXPECT_EQ(w.segments[20].state, 2);
+    EXPECT_EQ(w.segments[20].x, 101);
+}
+
+TEST_F(WhipRoutine, HookRunsForFlyingSegmentsAfterTheLineBeforeTheBoundsTest) {
+    Run(2);
+    EXPECT_EQ(HookCalls, (std::vector<std::pair<int, int>>{{0, 0}, {0, 0}, {0, 1}}));
+    // Pushed out by the hook: retired by the bounds test of the same visit.
+    HookAction = [](Whip& whip, int, int k) {
+        if (k == 1)
+            whip.segments[1].x = -5;
+    };
+    HookCalls.clear();
+    Run();
+    EXPECT_EQ(w.segments[1].state, 2);
+    EXPECT_EQ(w.segments[1].x, -1550);
+    ASSERT_EQ(log.Of(DrawCall::Glow).size(), 2u);
+    EXPECT_NE(log.Of(DrawCall::Glow)[0].a.x, -5); // segment 1's line came first
+}
+
+TEST_F(WhipRoutine, AfterAHookIdlesTheWhipLaterSegmentsFlyOnInTheSamePass) {
+    Run(5); // segments 0 to 4 flying, steering
+    HookAction = [](Whip& whip, int, int k) {
+        if (k == 2) {
+            whip.segments[2].state = 0;
+            whip.active = 0;
+            whip.age = WhipArmed;
+        }
+    };
+    const float before3 = w.segments[3].x, before2 = w.segments[2].x;
+    Run();
+    EXPECT_EQ(w.active, 0);
+    EXPECT_EQ(w.segments[2].state, 0); // absorbed, not retired
+    EXPECT_NEAR(w.segments[2].x, before2 - 1, 1e-4);
+    EXPECT_NEAR(w.segments[3].x, before3 - 30, 1e-3); // flight speed now
+    EXPECT_NEAR(w.segments[5].x, 101 - 30, 1e-3);     // emitted before the hook ran
+    EXPECT_EQ(w.segments[6].state, 0);
+    Run(); // armed again: every segment back at the start
+    EXPECT_EQ(w.age, 0u);
+    EXPECT_EQ(w.segments[3].x, 101);
+}
+
+TEST(WhipAim, IsTheDirectionFromTheOffsetPointInFloat) {
+    EXPECT_EQ(WhipAim(289, 197, PointF{300, 2000}), static_cast<float>(std::atan2(1800.0, 0.0)));
+    EXPECT_EQ(WhipAim(0, 0, PointF{11, 3}), 0.0f);
+    EXPECT_EQ(WhipAim(0, 0, PointF{300, -411}),
+              static_cast<float>(std::atan2(-414.0, 289.0)));
+}
+
+// The option whips: run by every frame of the first edition.
+TEST_F(WorldTest, FirstFrameStartsAllFourOptionWhips) {
+    Frame();
+    for (int k = 0; k < OptionCount; ++k) {
+        const Whip& ow = OptionWhips[k];
+        EXPECT_EQ(ow.active, 1);
+        EXPECT_EQ(ow.age, 0u);
+        EXPECT_EQ(ow.segments[0].state, 1);
+        EXPECT_NE(ow.segments[0].y, OptionY[k] + 31);
+        for (int s = 1; s < WhipSegments; ++s) {
+            EXPECT_EQ(ow.segments[s].state, 0);
+            EXPECT_EQ(ow.segments[s].x, OptionX[k] + 1);
+            EXPECT_EQ(ow.segments[s].y, OptionY[k] + 31);
+        }
+    }
+    // The first segment heads down, away from the aim point above the view,
+    // and the two sides turn outward.
+    EXPECT_GT(OptionWhips[0].segments[0].y, OptionY[0] + 31);
+    EXPECT_LT(OptionWhips[0].segments[0].x, OptionX[0] + 1 + 10);
+    EXPECT_GT(OptionWhips[0].segments[0].bend, Pi);
+    EXPECT_LT(OptionWhips[1].segments[0].bend, Pi);
+}
+
+TEST_F(WorldTest, OptionWhipsCycleForEverAndKeepTheirOriginWhileTheShipMoves) {
+    Frame();
+    PlayerX = 100;
+    const float originX = OptionWhips[0].originX;
+    bool wentIdle = false;
+    for (int f = 0; f < 200 && !wentIdle; ++f) {
+        Frame();
+        EXPECT_EQ(OptionWhips[0].originX, originX);
+        wentIdle = OptionWhips[0].active == 0;
+    }
+    ASSERT_TRUE(wentIdle);
+    for (const WhipSegment& s : OptionWhips[0].segments)
+        EXPECT_EQ(s.state, 2); // none still flying when the whip idles
+    Frame();
+    EXPECT_EQ(OptionWhips[0].active, 1);
+    EXPECT_EQ(OptionWhips[0].originX, OptionX[0]);
+    EXPECT_NE(OptionWhips[0].originX, originX);
+}
+
+TEST_F(WorldTest, SecondEditionRunsNoOptionWhips) {
+    StartGame(true);
+    Frame();
+    for (const Whip& ow : OptionWhips)
+        EXPECT_EQ(ow.active, 0);
+}
+
+// The enemy whips, run on enemies placed by hand.
+TEST_F(WorldTest, EnemyWhipsStartFromY200OnAndNeverInSlotsZeroToTwo) {
+    const float ys[] = {300, 300, 300, 300, 200, 199.9f, ParkY};
+    for (int e = 0; e < 7; ++e) {
+        Enemies[e].x = 300;
+        Enemies[e].y = ys[e]; // state stays 0: the test does not look at it
+    }
+    RunEnemyWhips(log);
+    const bool started[] = {false, false, false, true, true, false, false};
+    for (int e = 0; e < 7; ++e) {
+        EXPECT_EQ(EnemyWhips[e].active == 1, started[e]) << "slot " << e;
+        EXPECT_EQ(EnemyWhips[e].segments[0].state == 1, started[e]) << "slot " << e;
+    }
+    for (int f = 0; f < 30; ++f)
+        RunEnemyWhips(log);
+    for (int e = 0; e < 3; ++e)
+        EXPECT_EQ(EnemyWhips[e].active, 0);
+}
+
+TEST_F(WorldTest, EnemyWhipsTurnOneWayInSlots3To8AndTheOtherFrom9) {
+    for (int e : {8, 9}) {
+        Enemies[e].x = 300;
+        Enemies[e].y = 400;
+    }
+    RunEnemyWhips(log);
+    EXPECT_LT(EnemyWhips[8].segments[0].bend, Pi);
+    EXPECT_GT(EnemyWhips[9].segments[0].bend, Pi);
+    for (const DrawCall& c : log.Of(DrawCall::Glow))
+        EXPECT_EQ(c.rgb, 0x000AFFu);
+}
+
+TEST_F(WorldTest, EnemyWhipDoesNotFollowItsEnemy) {
+    Enemies[5].x = 200;
+    Enemies[5].y = 300;
+    RunEnemyWhips(log);
+    Enemies[5].x = 450;
+    Enemies[5].y = 500;
+    RunEnemyWhips(log);
+    const Whip& ew = EnemyWhips[5];
+    EXPECT_EQ(ew.originX, 200);
+    EXPECT_EQ(ew.originY, 330);
+    EXPECT_EQ(ew.segments[1].state, 1);
+    EXPECT_EQ(ew.segments[2].x, 201); // unemitted segments wait at the old start
+    EXPECT_EQ(ew.segments[2].y, 331);
+}
+
+TEST_F(WorldTest, EnemyWhipFarBelowGoesIdleAtOnceAndIsArmedAgain) {
+    Enemies[10].x = 300;
+    Enemies[10].y = 1000; // the start point lies below the bounds
+    RunEnemyWhips(log);
+    EXPECT_EQ(EnemyWhips[10].active, 0);
+    EXPECT_EQ(EnemyWhips[10].age, WhipArmed);
+    EXPECT_EQ(EnemyWhips[10].segments[0].state, 2);
+    RunEnemyWhips(log);
+    EXPECT_EQ(EnemyWhips[10].active, 0);
+    EXPECT_EQ(EnemyWhips[10].segments[1].state, 0);
+}
+
+} // namespace

@@ -1,10 +1,102 @@
+#include "game/Explosions.h"
 #include "game/Sections.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
 #include "sound/SoundPlayer.h"
 
-// To be filled: this section is still empty.
-void MoveShip() {}
-void FireVolley() {}
-void RunShots(RenderTarget&, SoundPlayer&) {}
-void DrawShip(RenderTarget&) {}
+namespace {
+
+constexpr int KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDownArrow = 40, KeySpace = 32;
+constexpr float ShipStep = 8;
+constexpr float ShotSpeed = 16;
+constexpr uint32_t ShotColor = 0x0FFF00;
+
+void Fire(ShotSlot (&table)[MaxShots], float x, float y) {
+    for (ShotSlot& s : table)
+        if (s.state < 1) {
+            s.state = 1;
+            s.x = x;
+            s.y = y;
+            return;
+        }
+}
+
+// Every enemy in play is tested, whatever the shot's state has become: one
+// shot hits each enemy it touches this frame, and an enemy stays hittable
+// until the enemy pass removes it later in the frame.
+void HitTest(ShotSlot& s, SoundPlayer& sound) {
+    for (EnemySlot& e : Enemies) {
+        if (e.state <= 0)
+            continue;
+        const float dx = s.x - e.x, dy = s.y - e.y;
+        if (dx * dx + dy * dy < 900) {
+            s.state -= 1;
+            sound.Play("hit", false, nullptr);
+            e.hit = 1.0f;
+            SpawnExplosion(e.x, e.y);
+        }
+    }
+}
+
+// Drawn where they stand, then moved, then tested at the new point.
+void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxShots],
+              bool twinStreaks) {
+    for (ShotSlot& s : table) {
+        if (s.state < 1)
+            continue;
+        if (twinStreaks) {
+            DrawGlowLine(target, ShotColor, PointF{s.x - 10, s.y - 40}, PointF{s.x - 10, s.y - 80});
+            DrawGlowLine(target, ShotColor, PointF{s.x + 10, s.y - 40}, PointF{s.x + 10, s.y - 80});
+        } else {
+            DrawGlowLine(target, ShotColor, PointF{s.x, s.y - 40}, PointF{s.x, s.y - 80});
+        }
+        s.y -= ShotSpeed;
+        if (!SecondEdition) // the second edition's shots pass through enemies
+            HitTest(s, sound);
+        if (s.y < -32)
+            s.state = 0;
+    }
+}
+
+} // namespace
+
+void MoveShip() {
+    if (KeyDown[KeyLeft])
+        PlayerX -= ShipStep;
+    if (KeyDown[KeyRight])
+        PlayerX += ShipStep;
+    if (KeyDown[KeyUp])
+        PlayerY -= ShipStep;
+    if (KeyDown[KeyDownArrow])
+        PlayerY += ShipStep;
+    if (PlayerX < 24)
+        PlayerX = 24;
+    if (PlayerX > 576)
+        PlayerX = 576;
+    if (PlayerY < 400)
+        PlayerY = 400;
+    if (PlayerY > 696)
+        PlayerY = 696;
+}
+
+// The options fire from their anchors of the previous frame: the anchors
+// follow the ship only after the shots have run.
+void FireVolley() {
+    if (!KeyPressedOnce(KeySpace))
+        return;
+    Fire(PlayerShots, PlayerX, PlayerY - 18);
+    for (int k = 0; k < OptionCount; ++k)
+        Fire(OptionShots[k], OptionX[k], OptionY[k] - 6);
+}
+
+void RunShots(RenderTarget& target, SoundPlayer& sound) {
+    RunTable(target, sound, PlayerShots, true);
+    for (int k = 0; k < OptionCount; ++k)
+        RunTable(target, sound, OptionShots[k], false);
+}
+
+void DrawShip(RenderTarget& target) {
+    target.DrawBitmap(BitmapId::SpriteSheet,
+                      RectF{PlayerX - 25, PlayerY - 50, PlayerX + 25, PlayerY + 50},
+                      RectF{0, 0, 50, 100});
+}

@@ -11,12 +11,55 @@ const std::string_view EndingTexts[EndingTextCount] = {
     "企画・制作\nグラフィック・BGM\nプログラム\nTEALMOTH\nDUSK FERN",
 };
 
-void RunMusicCues(SoundPlayer&) {}
+namespace {
 
-void DrawEndingTexts(RenderTarget&) {}
+constexpr float StageLength = 14300;
 
-void AdvanceStageTime(RenderTarget&) {
+struct MusicCue {
+    float time;
+    std::string_view sound;
+};
+
+// The clock only holds whole values, so the cues compare for equality.
+constexpr MusicCue MusicCues[] = {
+    {10, "bgm001"},    {2500, "bgm002"},  {5000, "bgm003"},
+    {7500, "bgm001"},  {10000, "bgm002"}, {12500, "bgm003"},
+};
+
+// Both ends shown: neighbouring windows overlap by one frame.
+constexpr float EndingWindows[EndingTextCount][2] = {
+    {13500, 13700}, {13700, 13900}, {13900, 14100}};
+
+void DrawTitlePicture(RenderTarget& target) {
+    target.DrawBitmap(BitmapId::Background, RectF{0, 0, 600, 768}, RectF{600, 0, 1800, 768});
+}
+
+} // namespace
+
+void RunMusicCues(SoundPlayer& sound) {
+    for (const MusicCue& cue : MusicCues)
+        if (StageTime == cue.time)
+            sound.Play(cue.sound, false, nullptr);
+}
+
+// The texts, then the title picture's first chance over the stage's last frames.
+void DrawEndingTexts(RenderTarget& target) {
+    for (int k = 0; k < EndingTextCount; ++k) {
+        if (StageTime < EndingWindows[k][0] || StageTime > EndingWindows[k][1])
+            continue;
+        target.SetTextAlignment(TextAlignment::Center); // stays set for later text
+        target.SetColor(MakeColorF(0xFFFF00, 1.0f));
+        target.DrawText(EndingTexts[k], RectF{0, 280, 600, 300});
+    }
+    if (StageTime >= 14100 && StageTime <= StageLength)
+        DrawTitlePicture(target);
+}
+
+// The wrap resets the clock alone; every table carries over into the next pass.
+void AdvanceStageTime(RenderTarget& target) {
     StageTime += 1;
-    if (StageTime >= 14300)
+    if (StageTime >= 0 && StageTime <= 100)
+        DrawTitlePicture(target);
+    if (StageTime >= StageLength)
         StageTime = 0;
 }

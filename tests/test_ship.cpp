@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/Sections.h"
+#include "tests/WorldFixture.h"
+
+namespace {
+
+constexpr int Space = 32, Left = 37, Up = 38, Right = 39, Down = 40;
+
+struct MoveCase {
+    std::vector<int> keys;
+    int frames;
+    float x, y; // expected
+};
+
+TEST_F(WorldTest, ArrowsMoveTheShipInsideItsBox) {
+    const MoveCase cases[] = {
+        {{Left}, 1, 292, 520},
+        {{Left, Right}, 5, 300, 520},
+        {{Up, Down}, 5, 300, 520},
+        {{Right, Up}, 2, 316, 504},
+        {{Left, Up}, 100, 24, 400},
+        {{Right, Down}, 100, 576, 696},
+        {{Right, Down, Left}, 100, 300, 696},
+    };
+    for (const MoveCase& c : cases) {
+        StartGame(false);
+        for (int key : c.keys)
+            KeyDown[key] = 1;
+        for (int f = 0; f < c.frames; ++f) {
+            MoveShip();
+            EXPECT_GE(PlayerX, 24);
+            EXPECT_LE(PlayerX, 576);
+            EXPECT_GE(PlayerY, 400);
+            EXPECT_LE(PlayerY, 696);
+        }
+        EXPECT_EQ(PlayerX, c.x) << c.keys.size() << " keys, " << c.frames << " frames";
+        EXPECT_EQ(PlayerY, c.y) << c.keys.size() << " keys, " << c.frames << " frames";
+    }
+}
+
+int Flying(const ShotSlot (&table)[MaxShots]) {
+    int n = 0;
+    for (const ShotSlot& s : table)
+        n += s.state >= 1;
+    return n;
+}
+
+TEST_F(WorldTest, OnePressFiresOneVolley) {
+    KeyDown[Space] = 1;
+    for (int f = 0; f < 5; ++f)
+        Frame();
+    EXPECT_EQ(Flying(PlayerShots), 1);
+    for (int k = 0; k < OptionCount; ++k)
+        EXPECT_EQ(Flying(OptionShots[k]), 1);
+    KeyDown[Space] = KeyLatch[Space] = 0; // a release
+    Frame();
+    KeyDown[Space] = 1;
+    Frame();
+    EXPECT_EQ(Flying(PlayerShots), 2);
+    EXPECT_EQ(PlayerShots[1].state, 1);
+    EXPECT_TRUE(log.sounds.empty()); // firing is silent
+}
+
+TEST_F(WorldTest, FullShipTableStillLetsTheOptionsFire) {
+    for (ShotSlot& s : PlayerShots)
+        s = ShotSlot{1, 7, 300};
+    OptionShots[2][0].state = 1;
+    KeyDown[Space] = 1;
+    FireVolley();
+    for (const ShotSlot& s : PlayerShots)
+        EXPECT_EQ(s.x, 7);
+    for (int k = 0; k < OptionCount; ++k)
+        EXPECT_EQ(Flying(OptionShots[k]), k == 2 ? 2 : 1);
+    EXPECT_EQ(OptionShots[2][1].x, OptionX[2]); // the first free slot
+    EXPECT_EQ(OptionShots[2][1].y, OptionY[2] - 6);
+}
+
+TEST_F(WorldTest, FreedSlotsAreTakenAgainFromTheBottom) {
+    PlayerShots[0].state = 1;
+    PlayerShots[1].state = -1; // used up by two hits: free
+    PlayerShots[2].state = 0;
+    KeyDown[Space] = 1;
+    FireVolley();
+    EXPECT_EQ(PlayerShots[1].state, 1);
+    EXPECT_EQ(PlayerShots[2].state, 0);
+}
+
+TEST_F(WorldTest, OptionsFireFromTheirAnchorsOfThePreviousFrame) {
+    KeyDown[Space] = 1;
+    KeyDown[Left] = 1;
+    Frame();
+    EXPECT_EQ(PlayerShots[0].x, 292); // the ship's shot leaves the moved ship
+    EXPECT_EQ(OptionShots[0][0].x, 250);
+    EXPECT_EQ(OptionShots[3][0].x, 400);
+    EXPECT_EQ(OptionX[0], 242);
+    // Drawn before the move: 58 to 98 above the ship's centre.
+    const std::vector<DrawCall> glows = log.Of(DrawCall::Glow);
+    ASSERT_GE(glows.size(), 6u);
+    const float streaks[6][3] = {{282, 462, 422}, {302, 462, 422}, {250, 524, 484},
+                                 {350, 524, 484}, {200, 574, 534}, {400, 574, 534}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(glows[i].rgb, 0x0FFF00u);
+        EXPECT_EQ(glows[i].a.x, streaks[i][0]);
+        EXPECT_EQ(glows[i].b.x, streaks[i][0]);
+        EXPECT_EQ(glows[i].a.y, streaks[i][1]);
+        EXPECT_EQ(glows[i].b.y, streaks[i][2]);
+    }
+    EXPECT_EQ(PlayerShots[0].y, 502 - 16);
+}
+
+TEST_F(WorldTest, ShipShotFiredAt400IsFreedInItsTwentySixthFrame) {
+    PlayerY = 400;
+    KeyDown[Space] = 1;
+    Frame();
+    EXPECT_EQ(PlayerShots[0].y, 382 - 16);
+    for (int f = 2; f <= 25; ++f)
+        Frame();
+    EXPECT_EQ(PlayerShots[0].state, 1);
+    EXPECT_EQ(PlayerShots[0].y, -18);
+    log.Clear();
+    Frame();
+    EXPECT_EQ(PlayerShots[0].state, 0);
+    EXPECT_EQ(log.Of(DrawCall::Glow)[0].a.y, -18 - 40); // still drawn in its last frame
+}
+
+TEST_F(WorldTest, ShipIsDrawnOverItsFourOptions) {
+    Frame();
+    const std::vector<DrawCall> bitmaps = log.Of(DrawCall::Bitmap);
+    ASSERT_GE(bitmaps.size(), 7u);
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(bitmaps[i].src.left, 110);
+    const DrawCall& ship = bitmaps[6];
+    EXPECT_EQ(ship.bitmap, BitmapId::SpriteSheet);
+    EXPECT_EQ(ship.src.right, 50);
+    EXPECT_EQ(ship.src.bottom, 100);
+    EXPECT_EQ(ship.dst.left, 275);
+    EXPECT_EQ(ship.dst.top, 470);
+    EXPECT_EQ(ship.dst.right, 325);
+    EXPECT_EQ(ship.dst.bottom, 570);
+}
+
+// The hit test, on enemies placed by hand and the shot section alone.
+class ShotHits : public WorldTest {
+protected:
+    // A ship shot whose point after this frame's move is (x, y).
+    void ShotAt(ShotSlot& s, float x, float y) { s = ShotSlot{1, x, y + 16}; }
+    void EnemyAt(int e, float x, float y, int state = 1) {
+        Enemies[e].state = state;
+        Enemies[e].x = x;
+        Enemies[e].y = y;
+    }
+    int LiveExplosions() {
+        int n = 0;
+        for (const Explosion& e : Explosions)
+            n += e.life != 0;
+        return n;
+    }
+};
+
+TEST_F(ShotHits, HitsOnlyStrictlyInside30Pixels) {
+    struct Case {
+        float dx, dy;
+        int state;
+        bool hit;
+    } cases[] = {
+        {30, 0, 1, false}, {0, -30, 1, false}, {18, 24, 1, false}, {29.5f, 0, 1, true},
+        {18, 23.5f, 1, true}, {0, 0, 1, true}, {0, 0, 0, false}, {5, 5, 2, true},
+    };
+    for (const Case& c : cases) {
+        StartGame(false);
+        log.Clear();
+        EnemyAt(20, 300, 200, c.state);
+        ShotAt(PlayerShots[0], 300 + c.dx, 200 + c.dy);
+        RunShots(log, log);
+        EXPECT_EQ(Enemies[20].hit, c.hit ? 1.0f : 0.0f) << c.dx << "," << c.dy;
+        EXPECT_EQ(PlayerShots[0].state, c.hit ? 0 : 1) << c.dx << "," << c.dy;
+        EXPECT_EQ(log.sounds.size(), c.hit ? 1u : 0u);
+        EXPECT_EQ(LiveExplosions(), c.hit ? 1 : 0);
+    }
+}
+
+TEST_F(ShotHits, OneShotHitsEveryEnemyItTouches) {
+    EnemyAt(4, 300, 200);
+    EnemyAt(30, 310, 210);
+    ShotAt(OptionShots[1][7], 305, 205);
+    RunShots(log, log);
+    EXPECT_EQ(OptionShots[1][7].state, -1); // free, like 0
+    EXPECT_EQ(Enemies[4].hit, 1.0f);
+    EXPECT_EQ(Enemies[30].hit, 1.0f);
+    ASSERT_EQ(log.sounds.size(), 2u);
+    EXPECT_EQ(log.sounds[0], (std::pair<std::string, bool>{"hit", false}));
+    EXPECT_EQ(log.sounds[1], (std::pair<std::string, bool>{"hit", false}));
+    EXPECT_EQ(LiveExplosions(), 2);
+    EXPECT_EQ(Explosions[0].x, 300);
+    EXPECT_EQ(Explosions[1].x, 310);
+    EXPECT_EQ(Enemies[4].state, 1); // the enemy pass removes it later
+}
+
+TEST_F(ShotHits, TwoShotsOnOneEnemyAreBothUsedUp) {
+    EnemyAt(9, 300, 200);
+    ShotAt(PlayerShots[0], 300, 200);
+    ShotAt(OptionShots[3][0], 290, 190);
+    RunShots(log, log);
+    EXPECT_EQ(PlayerShots[0].state, 0);
+    EXPECT_EQ(OptionShots[3][0].state, 0);
+    EXPECT_EQ(log.sounds.size(), 2u);
+    EXPECT_EQ(Explosions[1].x, 300); // the same place, drawn one over the other
+    EXPECT_EQ(Explosions[1].y, 200);
+}
+
+TEST_F(ShotHits, FullExplosionTableStillCountsTheHit) {
+    for (Explosion& e : Explosions)
+        e.life = 3;
+    EnemyAt(9, 300, 200);
+    ShotAt(PlayerShots[0], 300, 200);
+    RunShots(log, log);
+    EXPECT_EQ(Enemies[9].hit, 1.0f);
+    EXPECT_EQ(log.sounds.size(), 1u);
+    for (const Explosion& e : Explosions)
+        EXPECT_EQ(e.life, 3u);
+}
+
+TEST_F(ShotHits, SecondEditionShotsPassThrough) {
+    StartGame(true);
+    EnemyAt(9, 300, 200);
+    ShotAt(PlayerShots[0], 300, 200);
+    RunShots(log, log);
+    EXPECT_EQ(PlayerShots[0].state, 1);
+    EXPECT_EQ(PlayerShots[0].y, 200);
+    EXPECT_EQ(Enemies[9].hit, 0);
+    EXPECT_TRUE(log.sounds.empty());
+    EXPECT_EQ(LiveExplosions(), 0);
+    EXPECT_EQ(log.Of(DrawCall::Glow).size(), 2u); // still drawn
+}
+
+} // namespace

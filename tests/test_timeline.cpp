@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/Sections.h"
+#include "game/Timeline.h"
+#include "tests/WorldFixture.h"
+
+namespace {
+
+bool IsTitle(const DrawCall& c) {
+    return c.kind == DrawCall::Bitmap && c.bitmap == BitmapId::Background && c.src.left == 600 &&
+           c.src.right == 1800 && c.dst.right == 600 && c.dst.bottom == 768;
+}
+
+// The last section of a frame, alone, for the clock value it sees.
+void EndOfFrame(CallLog& log) {
+    RunMusicCues(log);
+    DrawEndingTexts(log);
+    AdvanceStageTime(log);
+}
+
+TEST_F(WorldTest, EveryCueOncePerStage) {
+    std::map<int, std::string> heard;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int t = 0; t < 14300; ++t) {
+            ASSERT_EQ(StageTime, t);
+            log.Clear();
+            RunMusicCues(log);
+            AdvanceStageTime(log);
+            for (const auto& [name, loop] : log.sounds) {
+                EXPECT_FALSE(loop);
+                EXPECT_TRUE(heard.emplace(pass * 100000 + t, name).second);
+            }
+        }
+    const std::map<int, std::string> expected = {
+        {10, "bgm001"},     {2500, "bgm002"},   {5000, "bgm003"},   {7500, "bgm001"},
+        {10000, "bgm002"},  {12500, "bgm003"},  {100010, "bgm001"}, {102500, "bgm002"},
+        {105000, "bgm003"}, {107500, "bgm001"}, {110000, "bgm002"}, {112500, "bgm003"}};
+    EXPECT_EQ(heard, expected);
+}
+
+TEST_F(WorldTest, FirstMusicInTheEleventhFrame) {
+    for (int f = 1; f <= 10; ++f)
+        Frame();
+    EXPECT_TRUE(log.sounds.empty());
+    log.Clear();
+    Frame();
+    ASSERT_EQ(log.sounds.size(), 1u);
+    EXPECT_EQ(log.sounds[0].first, "bgm001");
+}
+
+TEST_F(WorldTest, EndingTextsAndTitlePictureByTheClockTheFrameSees) {
+    struct Case {
+        float seen;
+        std::vector<int> texts; // 1, 2, 3 in drawing order
+        int titles;
+        float after;
+    } cases[] = {
+        {0, {}, 1, 1},           {99, {}, 1, 100},         {100, {}, 0, 101},
+        {13499, {}, 0, 13500},   {13500, {1}, 0, 13501},   {13700, {1, 2}, 0, 13701},
+        {13701, {2}, 0, 13702},  {13900, {2, 3}, 0, 13901}, {14099, {3}, 0, 14100},
+        {14100, {3}, 1, 14101},  {14101, {}, 1, 14102},    {14299, {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        StageTime = c.seen;
+        log.Clear();
+        EndOfFrame(log);
+        std::vector<int> texts;
+        int titles = 0;
+        bool titleLast = true;
+        for (const DrawCall& call : log.calls) {
+            if (call.kind == DrawCall::Text) {
+                for (int k = 0; k < EndingTextCount; ++k)
+                    if (call.text == EndingTexts[k])
+                        texts.push_back(k + 1);
+                EXPECT_EQ(call.alignment, TextAlignment::Center);
+                EXPECT_EQ(call.color.r, 1.0f);
+                EXPECT_EQ(call.color.g, 1.0f);
+                EXPECT_EQ(call.color.b, 0.0f);
+                EXPECT_EQ(call.color.a, 1.0f);
+                EXPECT_EQ(call.dst.top, 280);
+                EXPECT_EQ(call.dst.right, 600);
+                EXPECT_EQ(call.dst.bottom, 300);
+                titleLast = false;
+            } else {
+                EXPECT_TRUE(IsTitle(call));
+                titles += 1;
+                titleLast = true;
+            }
+        }
+        EXPECT_EQ(texts, c.texts) << "seen " << c.seen;
+        EXPECT_EQ(titles, c.titles) << "seen " << c.seen;
+        EXPECT_TRUE(titleLast || c.titles == 0) << "seen " << c.seen;
+        EXPECT_EQ(StageTime, c.after) << "seen " << c.seen;
+    }
+}
+
+TEST_F(WorldTest, SecondEndingTextIsDrawnExactly) {
+    StageTime = 13800;
+    DrawEndingTexts(log);
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(log.calls[0].text,
+              "敵帝国軍戦闘機\nHOLLOW9SPIREを\n全滅した！\nGAME CLEAR\nOVER ALL");
+    EXPECT_EQ(log.calls[0].dst.left, 0);
+}
+
+TEST_F(WorldTest, WrapResetsTheClockAloneAndTheTitleShowsOnBothSides) {
+    for (int f = 0; f < 3; ++f)
+        Frame();
+    KeyDown[32] = 1;
+    StageTime = 14299;
+    log.Clear();
+    Frame();
+    EXPECT_EQ(StageTime, 0);
+    int titles = 0;
+    for (const DrawCall& c : log.calls)
+        titles += IsTitle(c);
+    EXPECT_EQ(titles, 1);
+    const float shotY = PlayerShots[0].y;
+    const uint32_t whipAge = OptionWhips[0].age;
+    log.Clear();
+    Frame(); // sees 0
+    titles = 0;
+    for (const DrawCall& c : log.calls)
+        titles += IsTitle(c);
+    EXPECT_EQ(titles, 1);
+    EXPECT_TRUE(IsTitle(log.Of(DrawCall::Bitmap).back()));
+    EXPECT_EQ(PlayerShots[0].state, 1);
+    EXPECT_EQ(PlayerShots[0].y, shotY - 16);
+    EXPECT_EQ(OptionWhips[0].age, whipAge + 1);
+    EXPECT_EQ(StageTime, 1);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// One whole stage of the game logic per iteration, both editions, with the
+// busy input of the tests delivered as stgame_trace delivers it. Drawing and
+// sound go to sinks that do nothing, so the figures are the core's own cost.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/Frame.h"
+#include "game/World.h"
+#include "gfx/Draw.h"
+#include "sound/SoundPlayer.h"
+#include "tools/trace/Trace.h"
+
+namespace {
+
+constexpr long StageFrames = 14300;
+
+class NullTarget : public RenderTarget {
+public:
+    void SetColor(const ColorF&) override {}
+    void DrawBitmap(BitmapId, const RectF&, const RectF&) override {}
+    void DrawLine(const PointF&, const PointF&, float) override {}
+    void FillEllipse(const PointF&, float, float) override {}
+    void SetTextAlignment(TextAlignment) override {}
+    void DrawText(std::string_view, const RectF&) override {}
+    void GlowLine(uint32_t, const PointF&, const PointF&) override {}
+};
+
+class NullSound : public SoundPlayer {
+public:
+    void Play(std::string_view, bool, NotifyWindow*) override {}
+};
+
+const std::string BusyInput =
+    (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/inputs/busy.txt")
+        .string();
+
+void Stage(benchmark::State& state, bool secondEdition) {
+    std::vector<KeyEvent> events;
+    std::string error;
+    if (!LoadKeyEvents(BusyInput, events, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    NullTarget target;
+    NullSound sound;
+    double totalUs = 0, worstUs = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        ZeroWorld();
+        SecondEdition = secondEdition;
+        ResetGame();
+        size_t next = 0;
+        for (long n = 1; n <= StageFrames; ++n) {
+            for (; next < events.size() && events[next].frame <= n; ++next) {
+                const KeyEvent& e = events[next];
+                KeyDown[e.vk] = e.down ? 1 : 0;
+                if (!e.down)
+                    KeyLatch[e.vk] = 0;
+            }
+            const auto start = std::chrono::steady_clock::now();
+            RunFrame(target, sound);
+            DrawExplosions(target);
+            const double us = std::chrono::duration<double, std::micro>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+            totalUs += us;
+            worstUs = std::max(worstUs, us);
+        }
+        frames += StageFrames;
+        benchmark::DoNotOptimize(StageTime);
+    }
+    state.counters["mean_us"] = totalUs / static_cast<double>(std::max(frames, 1L));
+    state.counters["worst_us"] = worstUs;
+    state.counters["frames"] = static_cast<double>(frames);
+}
+
+void BM_StageFirstEdition(benchmark::State& state) { Stage(state, false); }
+void BM_StageSecondEdition(benchmark::State& state) { Stage(state, true); }
+
+} // namespace
+
+BENCHMARK(BM_StageFirstEdition)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageSecondEdition)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -40,7 +40,7 @@ void HitTest(ShotSlot& s, SoundPlayer& sound) {
 
 // Drawn where they stand, then moved, then tested at the new point.
 void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxShots],
-              bool twinStreaks) {
+              bool twinStreaks, bool hits) {
     for (ShotSlot& s : table) {
         if (s.state < 1)
             continue;
@@ -51,7 +51,7 @@ void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxSho
             DrawGlowLine(target, ShotColor, PointF{s.x, s.y - 40}, PointF{s.x, s.y - 80});
         }
         s.y -= ShotSpeed;
-        if (!SecondEdition) // the second edition's shots pass through enemies
+        if (hits)
             HitTest(s, sound);
         if (s.y < -32)
             s.state = 0;
@@ -90,9 +90,10 @@ void FireVolley() {
 }
 
 void RunShots(RenderTarget& target, SoundPlayer& sound) {
-    RunTable(target, sound, PlayerShots, true);
+    const bool hits = !SecondEdition; // the second edition's shots pass through enemies
+    RunTable(target, sound, PlayerShots, true, hits);
     for (int k = 0; k < OptionCount; ++k)
-        RunTable(target, sound, OptionShots[k], false);
+        RunTable(target, sound, OptionShots[k], false, hits);
 }
 
 void DrawShip(RenderTarget& target) {

@@ -1,7 +1,82 @@
+#include <cmath>
+
+#include "game/Parked.h"
 #include "game/Sections.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
-#include "sound/SoundPlayer.h"
 
-// To be filled: this section is still empty.
-void RunRingShots(RenderTarget&) {}
+namespace {
+
+struct RingGroup {
+    float dx, dy; // spawn offset from the enemy
+    uint32_t color;
+    int speed; // index into the step tables
+};
+
+constexpr int Speeds[3] = {6, 8, 10};
+
+// Groups 4 to 9 belong to enemy slots 9 and up only.
+constexpr int FirstSideRingSlot = 9;
+constexpr RingGroup Groups[RingGroups] = {
+    {0, 60, 0xF000FF, 0},    {0, 60, 0xF00FFF, 1},    {0, 60, 0xF000FF, 2},
+    {-60, -60, 0xFFFF00, 0}, {-60, -60, 0xFFFF00, 1}, {-60, -60, 0xFFFF00, 2},
+    {60, -60, 0xFFFF00, 0},  {60, -60, 0xFFFF00, 1},  {60, -60, 0xFFFF00, 2},
+};
+
+struct Step {
+    float x, y;
+};
+
+// Index j flies at 10 * (36 - j) radians (whole radians, not degrees); the
+// cosine, sine and product in double, rounded once.
+struct StepTable {
+    Step of[3][RingShotsPerSlot];
+    StepTable() {
+        for (int v = 0; v < 3; ++v)
+            for (int j = 0; j < RingShotsPerSlot; ++j) {
+                const double theta = 10.0 * (36 - j);
+                of[v][j] = {static_cast<float>(std::cos(theta) * Speeds[v]),
+                            static_cast<float>(std::sin(theta) * Speeds[v])};
+            }
+    }
+};
+const StepTable Steps;
+
+void RunShot(EnemyShot& shot, const RingGroup& group, int j, const EnemySlot& enemy,
+             bool inBand, RenderTarget& target) {
+    if (inBand && shot.state == 0) {
+        shot.x = group.dx == 0 ? enemy.x : enemy.x + group.dx; // keeps a -0 as it is
+        shot.y = enemy.y + group.dy;
+        shot.state = 1;
+    }
+    if (shot.state == 1) {
+        DrawGlowLine(target, group.color, PointF{shot.x, shot.y}, PointF{shot.x + 1, shot.y + 1});
+        const Step& step = Steps.of[group.speed][j];
+        shot.x += step.x;
+        shot.y += step.y;
+    }
+    if (shot.x <= -400 || shot.x >= 1000 || shot.y <= -400 || shot.y >= 1168)
+        shot = ParkedShot;
+}
+
+bool SlotParked(int i, int groups) {
+    for (int g = 0; g < groups; ++g)
+        if (!AllParked(RingShots[g][i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void RunRingShots(RenderTarget& target) {
+    for (int i = 0; i < EnemyCount; ++i) {
+        const EnemySlot& enemy = Enemies[i];
+        const bool inBand = enemy.state > 0 && enemy.y >= 150 && enemy.y <= 200;
+        const int groups = i >= FirstSideRingSlot ? RingGroups : 3;
+        if (!inBand && SlotParked(i, groups))
+            continue;
+        for (int j = 0; j < RingShotsPerSlot; ++j)
+            for (int g = 0; g < groups; ++g)
+                RunShot(RingShots[g][i][j], Groups[g], j, enemy, inBand, target);
+    }
+}

@@ -1,0 +1,104 @@
+#include "game/Debris.h"
+
+#include "game/Parked.h"
+#include "game/Random.h"
+#include "game/World.h"
+#include "gfx/Draw.h"
+#include "sound/SoundPlayer.h"
+
+namespace {
+
+constexpr int LastSpark = 160;      // 0 to 160 sparks, 161 to 220 chunks
+constexpr int LastSparkA = 80;      // sparks 0 to 80 are kind A
+constexpr int ReleasedPerBurst = 220;
+constexpr float SparkLife = 100;
+
+constexpr RectF SparkASource{94, 84, 110, 100};
+constexpr RectF SparkBSource{62, 84, 78, 100};
+constexpr RectF ChunkSource{110, 0, 140, 30};
+
+void Park(DebrisParticle& p) {
+    p = ParkedParticle;
+}
+
+void RemoveEnemy(EnemySlot& enemy) {
+    enemy.x = ParkX;
+    enemy.y = ParkY;
+    enemy.state = 0;
+    enemy.dyingTime = 0;
+    enemy.hit = 0;
+    enemy.moveTime = 0;
+    enemy.heading = 0;
+}
+
+void Release(DebrisParticle& p, int j, const EnemySlot& enemy) {
+    // Separate statements: the draws must be taken in this order.
+    if (j <= LastSpark) {
+        const int a = Rand(), b = Rand(), c = Rand(), d = Rand();
+        p.x = enemy.x + 22;
+        p.y = (enemy.y + 22) - 25;
+        p.vx = static_cast<float>(a % 22 - b % 22 + 4);
+        p.vy = static_cast<float>(c % 22 - d % 22 - 14);
+    } else {
+        const int e = Rand(), f = Rand(), g = Rand();
+        p.x = enemy.x + 15;
+        p.y = (enemy.y + 15) - 25;
+        p.vx = static_cast<float>(e % 4 - f % 4);
+        p.vy = static_cast<float>(g % 12 + 4);
+    }
+    p.age = 0;
+    p.state = 1;
+}
+
+void Fly(DebrisParticle& p, int j, RenderTarget& target) {
+    p.x += p.vx;
+    p.y += p.vy;
+    if (j <= LastSpark) {
+        if (p.age >= 0 && p.age <= SparkLife)
+            p.age += 1;
+        if (p.age >= SparkLife)
+            p.state = 0;
+    }
+    // Drawn in this frame even when it has just aged out.
+    if (j <= LastSpark) {
+        target.DrawBitmap(BitmapId::SpriteSheet, RectF{p.x - 8, p.y - 8, p.x + 8, p.y + 8},
+                          j <= LastSparkA ? SparkASource : SparkBSource);
+    } else {
+        target.DrawBitmap(BitmapId::SpriteSheet, RectF{p.x - 15, p.y - 15, p.x + 15, p.y + 15},
+                          ChunkSource);
+    }
+}
+
+bool OutOfBounds(const DebrisParticle& p) {
+    return p.x <= -100 || p.x >= 700 || p.y <= -100 || p.y >= 868;
+}
+
+bool TouchesShip(const DebrisParticle& p) {
+    return p.x <= PlayerX + 50 && PlayerX <= p.x + 16 && p.y <= PlayerY + 100 &&
+           PlayerY <= p.y + 16;
+}
+
+} // namespace
+
+void RunDebris(int slot, RenderTarget& target, SoundPlayer& sound) {
+    EnemySlot& enemy = Enemies[slot];
+    if (enemy.hit <= 0 && AllParked(Debris[slot]))
+        return;
+    for (int j = 0; j < DebrisPerSlot; ++j) {
+        DebrisParticle& p = Debris[slot][j];
+        // dyingTime rises once per index, so a whole burst happens in this loop.
+        if (enemy.hit > 0) {
+            enemy.dyingTime += 1;
+            if (SecondEdition && enemy.dyingTime == 2)
+                sound.Play("hit", false, nullptr);
+            if (enemy.dyingTime >= 1 && enemy.dyingTime <= ReleasedPerBurst)
+                Release(p, j, enemy);
+            if (enemy.dyingTime >= ReleasedPerBurst + 1)
+                RemoveEnemy(enemy);
+        }
+        if (p.state == 1)
+            Fly(p, j, target);
+        if (OutOfBounds(p) || TouchesShip(p))
+            Park(p);
+    }
+}

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "game/Random.h"
+#include "game/Sections.h"
+#include "tests/WorldFixture.h"
+
+namespace {
+
+class DebrisTest : public WorldTest {
+protected:
+    // StageTime 0: no window is open and nothing moves, so the pass only draws
+    // and bursts.
+    void Pass() {
+        StageTime = 0;
+        RunEnemyPass(log, log);
+    }
+    void Burst(int slot, float x, float y) {
+        Enemies[slot] = EnemySlot{1, x, y, 1, 0, 0, 0};
+        Pass();
+    }
+    bool Parked(const DebrisParticle& p) {
+        return p.x == ParkX && p.y == ParkY && p.vx == 0 && p.vy == 0 && p.state == 0 &&
+               p.age == 0;
+    }
+};
+
+TEST_F(DebrisTest, BurstReleasesTwoHundredTwentyParticlesAndRemovesTheEnemy) {
+    ResetRandom();
+    Burst(7, 300, 200);
+
+    const EnemySlot& e = Enemies[7];
+    EXPECT_EQ(e.state, 0);
+    EXPECT_EQ(e.x, ParkX);
+    EXPECT_EQ(e.hit, 0);
+    EXPECT_EQ(e.dyingTime, 0);
+    for (int j = 0; j < 220; ++j)
+        ASSERT_EQ(Debris[7][j].state, 1) << j;
+    EXPECT_TRUE(Parked(Debris[7][220]));
+
+    // Four draws per spark, three per chunk, in order; the particle flies
+    // once in its release frame.
+    ResetRandom();
+    for (int j = 0; j < 220; ++j) {
+        const DebrisParticle& p = Debris[7][j];
+        float vx, vy, x, y;
+        if (j <= 160) {
+            const int a = Rand(), b = Rand(), c = Rand(), d = Rand();
+            vx = static_cast<float>(a % 22 - b % 22 + 4);
+            vy = static_cast<float>(c % 22 - d % 22 - 14);
+            x = 322, y = 197;
+            ASSERT_EQ(p.age, 1) << j;
+        } else {
+            const int f = Rand(), g = Rand(), h = Rand();
+            vx = static_cast<float>(f % 4 - g % 4);
+            vy = static_cast<float>(h % 12 + 4);
+            x = 315, y = 190;
+            ASSERT_EQ(p.age, 0) << j;
+        }
+        ASSERT_EQ(p.vx, vx) << j;
+        ASSERT_EQ(p.vy, vy) << j;
+        ASSERT_EQ(p.x, x + vx) << j;
+        ASSERT_EQ(p.y, y + vy) << j;
+    }
+
+    // The enemy is drawn first, then its 220 particles by kind.
+    const auto bitmaps = log.Of(DrawCall::Bitmap);
+    ASSERT_EQ(bitmaps.size(), 221u);
+    EXPECT_EQ(bitmaps[0].src.left, 50);
+    const struct {
+        int index;
+        float srcLeft, size;
+    } kinds[] = {{0, 94, 16}, {80, 94, 16}, {81, 62, 16}, {160, 62, 16}, {161, 110, 30},
+                 {219, 110, 30}};
+    for (const auto& k : kinds) {
+        const DrawCall& d = bitmaps[1 + k.index];
+        const DebrisParticle& p = Debris[7][k.index];
+        EXPECT_EQ(d.src.left, k.srcLeft) << k.index;
+        EXPECT_EQ(d.dst.left, p.x - k.size / 2) << k.index;
+        EXPECT_EQ(d.dst.bottom, p.y + k.size / 2) << k.index;
+    }
+
+    // Gone from the next frame: only the particles are drawn.
+    log.Clear();
+    Pass();
+    EXPECT_EQ(log.Of(DrawCall::Bitmap).size(), 220u);
+}
+
+TEST_F(DebrisTest, ParticlesAgeLeaveTheBoundsAndVanishOnTheShip) {
+    struct Case {
+        int index;
+        DebrisParticle before;
+        bool drawn;
+        float stateAfter, ageAfter;
+        bool parked;
+    };
+    const Case cases[] = {
+        {10, {300, 300, 1, 1, 1, 98}, true, 1, 99, false},
+        {10, {300, 300, 1, 1, 1, 99}, true, 0, 100, false},   // last frame shown
+        {10, {300, 300, 1, 1, 0, 100}, false, 0, 100, false}, // waits where it stopped
+        {200, {300, 300, 1, 1, 1, 500}, true, 1, 500, false}, // chunks do not age
+        {10, {695, 300, 5, 0, 1, 0}, true, 0, 0, true},       // reaches x 700
+        {10, {-95, 300, -4, 0, 1, 0}, true, 1, 1, false},     // x -99 still in
+        {10, {300, 860, 0, 8, 1, 0}, true, 0, 0, true},       // reaches y 868
+        {200, {300, 300, 0, 0, 0, 0}, false, 0, 0, false},    // not flying: stays put
+        // The ship's box for debris: x 244 to 310, y 504 to 620.
+        {10, {250, 510, 0, -3, 1, 0}, true, 0, 0, true},      // flies onto it
+        {200, {244, 620, 0, 0, 0, 0}, false, 0, 0, true},     // still, but on its corner
+        {200, {243, 620, 0, 0, 0, 0}, false, 0, 0, false},    // just beside it
+    };
+    for (const Case& c : cases) {
+        StartGame(false);
+        PlayerX = 260, PlayerY = 520;
+        Debris[3][c.index] = c.before;
+        log.Clear();
+        Pass();
+        const DebrisParticle& p = Debris[3][c.index];
+        EXPECT_EQ(log.calls.size(), c.drawn ? 1u : 0u) << c.index << " at " << c.before.x;
+        if (c.parked) {
+            EXPECT_TRUE(Parked(p)) << c.index << " at " << c.before.x << ", " << c.before.y;
+            continue;
+        }
+        EXPECT_EQ(p.x, c.before.x + (c.before.state == 1 ? c.before.vx : 0));
+        EXPECT_EQ(p.state, c.stateAfter) << c.index << " age " << c.before.age;
+        EXPECT_EQ(p.age, c.ageAfter) << c.index << " age " << c.before.age;
+    }
+}
+
+TEST_F(DebrisTest, HitSoundsOncePerBurstInTheSecondEditionOnly) {
+    for (bool second : {false, true}) {
+        StartGame(second);
+        Burst(4, 300, 200);
+        Burst(5, 300, 200);
+        const size_t expected = second ? 2 : 0;
+        ASSERT_EQ(log.sounds.size(), expected) << second;
+        for (const auto& [name, loop] : log.sounds) {
+            EXPECT_EQ(name, "hit");
+            EXPECT_FALSE(loop);
+        }
+        log.Clear();
+    }
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "game/Sections.h"
+#include "tests/WorldFixture.h"
+
+namespace {
+
+class LockOnTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        PlayerX = 300, PlayerY = 500;
+    }
+    void Sight() {
+        RunLockPass(log, log);
+        DrawSightFrame(log);
+    }
+};
+
+TEST_F(LockOnTest, ZoneEdges) {
+    const struct {
+        float dx, dy; // enemy centre from the ship's
+        bool locked;
+    } cases[] = {
+        {200, 0, true},    {200.5f, 0, false}, {-210, 0, true},   {-210.5f, 0, false},
+        {0, 50, true},     {0, 50.5f, false},  {0, -360, true},   {0, -360.5f, false},
+        {200, 50, true},   {-210, -360, true},
+    };
+    for (const auto& c : cases) {
+        StartGame(false);
+        log.Clear();
+        PlayerX = 300, PlayerY = 500;
+        Enemies[20].x = 300 + c.dx;
+        Enemies[20].y = 500 + c.dy;
+        Sight();
+        EXPECT_EQ(log.sounds.size(), c.locked ? 1u : 0u) << c.dx << ", " << c.dy;
+        EXPECT_EQ(log.calls.size(), c.locked ? 4u : 1u) << c.dx << ", " << c.dy;
+    }
+}
+
+TEST_F(LockOnTest, NothingLockedDrawsTheFrameOnly) {
+    Sight();
+    ASSERT_EQ(log.calls.size(), 1u);
+    const DrawCall& d = log.calls[0];
+    EXPECT_EQ(d.src.left, 1200);
+    EXPECT_EQ(d.src.top, 0);
+    EXPECT_EQ(d.src.bottom, 300);
+    EXPECT_EQ(d.dst.left, 100);
+    EXPECT_EQ(d.dst.top, 150);
+    EXPECT_EQ(d.dst.right, 500);
+    EXPECT_EQ(d.dst.bottom, 450);
+    EXPECT_TRUE(log.sounds.empty());
+}
+
+TEST_F(LockOnTest, EachLockedSlotGetsPanelReticleLineAndSound) {
+    for (bool second : {false, true}) {
+        StartGame(second);
+        log.Clear();
+        PlayerX = 300, PlayerY = 500;
+        Enemies[3].x = 250, Enemies[3].y = 300;
+        Enemies[40].x = 400, Enemies[40].y = 420;
+        Sight();
+        const size_t perLock = second ? 2 : 3;
+        ASSERT_EQ(log.calls.size(), 2 * perLock + 1) << second;
+        for (int k = 0; k < 2; ++k) {
+            const EnemySlot& e = Enemies[k ? 40 : 3];
+            const DrawCall& panel = log.calls[k * perLock];
+            const DrawCall& reticle = log.calls[k * perLock + 1];
+            EXPECT_EQ(panel.src.top, 300);
+            EXPECT_EQ(panel.dst.left, 100);
+            EXPECT_EQ(panel.dst.top, 150);
+            EXPECT_EQ(reticle.src.left, 200);
+            EXPECT_EQ(reticle.src.right, 270);
+            EXPECT_EQ(reticle.dst.left, e.x - 35);
+            EXPECT_EQ(reticle.dst.bottom, e.y + 35);
+            if (!second) {
+                const DrawCall& line = log.calls[k * perLock + 2];
+                EXPECT_EQ(line.kind, DrawCall::Glow);
+                EXPECT_EQ(line.rgb, 0x00FF00u);
+                EXPECT_EQ(line.a.x, 300);
+                EXPECT_EQ(line.a.y, 500);
+                EXPECT_EQ(line.b.x, e.x);
+                EXPECT_EQ(line.b.y, e.y);
+            }
+        }
+        EXPECT_EQ(log.calls.back().src.top, 0); // the frame lies over the panels
+        ASSERT_EQ(log.sounds.size(), 2u);
+        for (const auto& [name, loop] : log.sounds) {
+            EXPECT_EQ(name, "loc");
+            EXPECT_FALSE(loop);
+        }
+        EXPECT_TRUE(log.Of(DrawCall::Glow).empty() == second);
+    }
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "game/Sections.h"
+#include "tests/WorldFixture.h"
+
+namespace {
+
+class TwinStreamTest : public WorldTest {
+protected:
+    void Place(int slot, float x, float y, int state = 1) {
+        Enemies[slot] = EnemySlot{state, x, y, 0, 0, 0, 0};
+    }
+};
+
+TEST_F(TwinStreamTest, CursorRunsOneToThirtyFiveAndSlotZeroStaysFree) {
+    Place(4, 300, 400);
+    for (uint32_t frame = 1; frame <= 35; ++frame) {
+        RunTwinStreams(log);
+        ASSERT_EQ(StreamCursor[4], frame == 35 ? 0u : frame);
+        ASSERT_EQ(TwinStreams[0][4][frame].state, 1) << frame;
+    }
+    // Slot 1 comes up again after 35 frames and is taken back mid-flight.
+    const EnemyShot old = TwinStreams[0][4][1];
+    ASSERT_EQ(old.state, 1);
+    ASSERT_NE(old.x, 280);
+    Enemies[4].x = 100;
+    RunTwinStreams(log);
+    EXPECT_EQ(StreamCursor[4], 1u);
+    const float dx = static_cast<float>(std::cos(0.2 * 17) * 16);
+    EXPECT_EQ(TwinStreams[0][4][1].x, 80 + dx);
+    EXPECT_EQ(TwinStreams[1][4][1].x, 120 - dx);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(TwinStreams[s][4][0].state, 0);
+        EXPECT_EQ(TwinStreams[s][4][0].x, ParkX);
+    }
+}
+
+TEST_F(TwinStreamTest, SpraysOnlyInTheBandAndKeepsTheCursorOutside) {
+    struct Case {
+        float y;
+        int state;
+        bool sprays;
+    };
+    const Case cases[] = {{150, 1, true},    {800, 1, true},   {149.5f, 1, false},
+                          {800.5f, 1, false}, {400, 0, false}};
+    for (const Case& c : cases) {
+        StartGame(false);
+        log.Clear();
+        StreamCursor[12] = 7;
+        Place(12, 300, c.y, c.state);
+        RunTwinStreams(log);
+        EXPECT_EQ(StreamCursor[12], c.sprays ? 8u : 7u) << c.y;
+        EXPECT_EQ(TwinStreams[1][12][8].state, c.sprays ? 1 : 0) << c.y;
+    }
+}
+
+TEST_F(TwinStreamTest, DirectionsAreUnsignedAndStreamBIsTheMirror) {
+    Place(9, 300, 400);
+    StreamCursor[9] = 17; // the next dot goes to slot 18: u = 0, straight right
+    RunTwinStreams(log);
+    EXPECT_EQ(TwinStreams[0][9][18].x, 280 + 16);
+    EXPECT_EQ(TwinStreams[1][9][18].x, 320 - 16);
+    EXPECT_EQ(TwinStreams[0][9][18].y, 400);
+
+    // Slot 19: u wraps to 4294967295, an angle of some 8.6e8 radians.
+    StreamCursor[9] = 18;
+    RunTwinStreams(log);
+    const double phi = 0.2 * 4294967295.0;
+    const float dx = static_cast<float>(std::cos(phi) * 16);
+    const float dy = static_cast<float>(std::sin(phi) * 16);
+    EXPECT_EQ(TwinStreams[0][9][19].x, 280 + dx);
+    EXPECT_EQ(TwinStreams[1][9][19].x, 320 - dx);
+    EXPECT_EQ(TwinStreams[0][9][19].y, 400 + dy);
+    EXPECT_EQ(TwinStreams[1][9][19].y, 400 + dy);
+    EXPECT_GT(dy, 0); // about 30 degrees below the +x axis
+    EXPECT_GT(dx, 0);
+}
+
+TEST_F(TwinStreamTest, ColourBySlotAndRetirementAtTheBox) {
+    Place(8, 300, 400);
+    Place(9, 300, 400);
+    TwinStreams[0][8][10] = EnemyShot{300, 1160, 1};
+    RunTwinStreams(log);
+    const auto glows = log.Of(DrawCall::Glow);
+    ASSERT_EQ(glows.size(), 5u); // two new dots per enemy, one old
+    EXPECT_EQ(glows[0].rgb, 0xFFF000u);
+    EXPECT_EQ(glows[4].rgb, 0x00FFFFu);
+    // Slot 10 heads almost straight down and crosses 1168.
+    EXPECT_EQ(TwinStreams[0][8][10].state, 0);
+    EXPECT_EQ(TwinStreams[0][8][10].y, ParkY);
+}
+
+} // namespace

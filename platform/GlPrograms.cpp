@@ -1,0 +1,224 @@
+#include "platform/GlPrograms.h"
+
+#include <vector>
+
+namespace {
+
+// Every primitive is one instance of a four-corner strip with three vec4s:
+// the corner comes from gl_VertexID. Geometry is worked out in drawable
+// pixels so that antialiasing spans one real pixel at any density.
+const char* const VertexCommon = R"(#version 330 core
+layout(location = 0) in vec4 iA;
+layout(location = 1) in vec4 iB;
+layout(location = 2) in vec4 iC;
+uniform vec2 uScale;
+uniform vec2 uTarget;
+vec2 Corner() { return vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)); }
+vec4 ToClip(vec2 p) { return vec4(p.x / uTarget.x * 2.0 - 1.0, 1.0 - p.y / uTarget.y * 2.0, 0.0, 1.0); }
+)";
+
+// Box-filtered coverage of a pixel at distance d from the axis of a band of
+// half width h.
+const char* const CoverageCommon = R"(
+float Band(float d, float h) { return clamp(min(d + 0.5, h) - max(d - 0.5, -h), 0.0, 1.0); }
+)";
+
+// a: destination (l, t, r, b) in game pixels; b: source in texels; c: tint,
+// premultiplied. One pixel of margin carries the antialiased edge; samples
+// stay half a texel inside the source so no neighbour bleeds in.
+const char* const BitmapVertex = R"(
+out vec2 vPixel;
+flat out vec4 vDst;
+flat out vec4 vSrc;
+flat out vec4 vTint;
+void main() {
+    vec4 dst = iA * uScale.xyxy;
+    vec2 p = mix(dst.xy - 1.0, dst.zw + 1.0, Corner());
+    vPixel = p;
+    vDst = dst;
+    vSrc = iB;
+    vTint = iC;
+    gl_Position = ToClip(p);
+}
+)";
+const char* const BitmapFragment = R"(#version 330 core
+in vec2 vPixel;
+flat in vec4 vDst;
+flat in vec4 vSrc;
+flat in vec4 vTint;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() {
+    vec2 inside = clamp(min(vPixel - vDst.xy, vDst.zw - vPixel) + 0.5, 0.0, 1.0);
+    vec2 texel = vSrc.xy + (vPixel - vDst.xy) * (vSrc.zw - vSrc.xy) / (vDst.zw - vDst.xy);
+    vec2 lo = vSrc.xy + 0.5;
+    vec2 hi = max(lo, vSrc.zw - 0.5);
+    texel = clamp(texel, lo, hi);
+    vec4 c = texture(uTexture, texel / vec2(textureSize(uTexture, 0)));
+    oColor = c * vTint * (inside.x * inside.y);
+}
+)";
+
+// a: end points; b.x: half width (Line) or b.rgb: colour (Glow); c: colour.
+// The quad follows the segment, so vLocal is (along, across) from `from`.
+const char* const SegmentVertex = R"(
+out vec2 vLocal;
+flat out float vLength;
+flat out vec4 vColor;
+flat out float vHalf;
+uniform float uMargin; // beyond the half width, in game pixels; 0 for Line
+void main() {
+    vec2 p0 = iA.xy * uScale;
+    vec2 p1 = iA.zw * uScale;
+    vec2 d = p1 - p0;
+    float len = length(d);
+    vec2 u = len > 0.0 ? d / len : vec2(1.0, 0.0);
+    vec2 n = vec2(-u.y, u.x);
+    float h = (uMargin > 0.0 ? uMargin : iB.x) * uScale.x;
+    float m = h + 1.0;
+    vec2 k = Corner();
+    vec2 local = vec2(mix(-m, len + m, k.x), mix(-m, m, k.y));
+    vLocal = local;
+    vLength = len;
+    vColor = uMargin > 0.0 ? vec4(iB.rgb, 1.0) : iC;
+    vHalf = h;
+    gl_Position = ToClip(p0 + u * local.x + n * local.y);
+}
+)";
+const char* const LineFragment = R"(
+in vec2 vLocal;
+flat in float vLength;
+flat in vec4 vColor;
+flat in float vHalf;
+out vec4 oColor;
+void main() {
+    float d = length(vec2(vLocal.x - clamp(vLocal.x, 0.0, vLength), vLocal.y));
+    oColor = vColor * Band(d, vHalf);
+}
+)";
+// The three strokes of a glow line, widest first, composited here exactly as
+// three source-over draws would be: halo 5x colour (clamped) at 0.5 and half
+// width 4, body at 0.7 and 2, core at 1 and 1.
+const char* const GlowFragment = R"(
+in vec2 vLocal;
+flat in float vLength;
+flat in vec4 vColor;
+flat in float vHalf;
+out vec4 oColor;
+void main() {
+    float d = length(vec2(vLocal.x - clamp(vLocal.x, 0.0, vLength), vLocal.y));
+    float s = vHalf * 0.25;
+    float a1 = 0.5 * Band(d, 4.0 * s);
+    float a2 = 0.7 * Band(d, 2.0 * s);
+    float a3 = Band(d, s);
+    vec3 rgb = vColor.rgb;
+    vec3 halo = min(rgb * 5.0, 1.0);
+    vec3 c = rgb * a3 + (1.0 - a3) * (rgb * a2 + (1.0 - a2) * halo * a1);
+    float a = 1.0 - (1.0 - a1) * (1.0 - a2) * (1.0 - a3);
+    oColor = vec4(c, a);
+}
+)";
+
+// a: centre and radii in game pixels; c: colour.
+const char* const EllipseVertex = R"(
+out vec2 vLocal;
+flat out vec2 vRadii;
+flat out vec4 vColor;
+void main() {
+    vec2 c = iA.xy * uScale;
+    vec2 r = abs(iA.zw * uScale);
+    vec2 local = mix(-(r + 1.0), r + 1.0, Corner());
+    vLocal = local;
+    vRadii = max(r, vec2(1e-4));
+    vColor = iC;
+    gl_Position = ToClip(c + local);
+}
+)";
+// Distance to the edge from the implicit function over its gradient; an
+// ellipse smaller than a pixel fades with its area instead.
+const char* const EllipseFragment = R"(
+in vec2 vLocal;
+flat in vec2 vRadii;
+flat in vec4 vColor;
+out vec4 oColor;
+void main() {
+    vec2 q = vLocal / vRadii;
+    float f = dot(q, q) - 1.0;
+    float g = length(2.0 * vLocal / (vRadii * vRadii));
+    float d = f / max(g, 1e-6);
+    float small = min(1.0, 3.14159265 * vRadii.x * vRadii.y);
+    oColor = vColor * (clamp(0.5 - d, 0.0, 1.0) * small);
+}
+)";
+
+GLuint Compile(GLenum type, const std::vector<const char*>& parts, std::string& error) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error) {
+    const char* FragmentHead = "#version 330 core\n";
+    std::vector<const char*> vs{VertexCommon}, fs;
+    switch (kind) {
+    case PrimitiveKind::Bitmap:
+        vs.push_back(BitmapVertex), fs = {BitmapFragment};
+        break;
+    case PrimitiveKind::Line:
+        vs.push_back(SegmentVertex), fs = {FragmentHead, CoverageCommon, LineFragment};
+        break;
+    case PrimitiveKind::Glow:
+        vs.push_back(SegmentVertex), fs = {FragmentHead, CoverageCommon, GlowFragment};
+        break;
+    default:
+        vs.push_back(EllipseVertex), fs = {FragmentHead, EllipseFragment};
+        break;
+    }
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v)
+        return false;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return false;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, v);
+    glAttachShader(id, f);
+    glLinkProgram(id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        error = std::string("shader program does not link: ") + log;
+        glDeleteProgram(id);
+        return false;
+    }
+    program.id = id;
+    program.scale = glGetUniformLocation(id, "uScale");
+    program.target = glGetUniformLocation(id, "uTarget");
+    program.texture = glGetUniformLocation(id, "uTexture");
+    GLint margin = glGetUniformLocation(id, "uMargin");
+    glUseProgram(id);
+    if (margin >= 0)
+        glUniform1f(margin, kind == PrimitiveKind::Glow ? 4.0f : 0.0f);
+    if (program.texture >= 0)
+        glUniform1i(program.texture, 0);
+    glUseProgram(0);
+    return true;
+}

@@ -1,0 +1,19 @@
+// The renderer's shader programs, one per kind of primitive, so that no
+// fragment runs the branches of another kind.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+enum class PrimitiveKind : uint8_t { Bitmap, Line, Glow, Ellipse, Count };
+
+struct GlProgram {
+    GLuint id = 0;
+    GLint scale = -1;  // game pixels to drawable pixels
+    GLint target = -1; // drawable size in pixels
+    GLint texture = -1;
+};
+
+// Compiles and links the program of `kind`; false with the log in `error`.
+bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error);

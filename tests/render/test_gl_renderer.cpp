@@ -1,0 +1,272 @@
+// GlRenderer's pixels, read back from an offscreen framebuffer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/GlRenderer.h"
+#include "platform/Offscreen.h"
+
+namespace {
+
+constexpr int W = 600, H = 720;
+
+struct Surface {
+    std::unique_ptr<OffscreenContext> context;
+    std::unique_ptr<GlRenderer> renderer;
+    std::vector<uint8_t> pixels;
+
+    explicit Surface(int w, int h) {
+        std::string error;
+        context = OffscreenContext::Create(w, h, error);
+        if (!context) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        renderer = GlRenderer::Create(error);
+        if (!renderer) {
+            ADD_FAILURE() << error;
+            return;
+        }
+        // Sprite sheet: a red 2 x 2 block beside a green one, opaque; the
+        // background a single blue pixel.
+        ImageFrame sheet;
+        sheet.width = 4, sheet.height = 2;
+        for (int i = 0; i < 8; ++i) {
+            const bool red = i % 4 < 2;
+            sheet.pixels.insert(sheet.pixels.end(), {uint8_t(red ? 255 : 0), uint8_t(red ? 0 : 255), 0, 255});
+        }
+        EXPECT_TRUE(renderer->CreateBitmap(BitmapId::SpriteSheet, sheet));
+        ImageFrame blue;
+        blue.width = blue.height = 1;
+        blue.pixels = {0, 0, 255, 255};
+        EXPECT_TRUE(renderer->CreateBitmap(BitmapId::Background, blue));
+    }
+    GlRenderer& Begin() {
+        context->Bind();
+        renderer->BeginDraw(context->Width(), context->Height());
+        renderer->Clear(ColorF{0, 0, 0, 1});
+        return *renderer;
+    }
+    void End() {
+        renderer->EndDraw();
+        context->ReadPixels(pixels);
+    }
+    const uint8_t* At(int x, int y) const {
+        return &pixels[(static_cast<size_t>(y) * context->Width() + x) * 4];
+    }
+    // Sum of one channel over the whole surface, in units of full pixels.
+    double Total(int channel) const {
+        double sum = 0;
+        for (size_t i = channel; i < pixels.size(); i += 4)
+            sum += pixels[i];
+        return sum / 255.0;
+    }
+};
+
+class Renderer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { surface_ = new Surface(W, H); }
+    static void TearDownTestSuite() { delete surface_; }
+    void SetUp() override { ASSERT_TRUE(surface_->renderer); }
+    GlRenderer& Begin() { return surface_->Begin(); }
+    void End() { surface_->End(); }
+    const uint8_t* At(int x, int y) const { return surface_->At(x, y); }
+    static Surface* surface_;
+};
+Surface* Renderer::surface_ = nullptr;
+
+#define EXPECT_PIXEL(x, y, r, g, b, tolerance)                                                    \
+    do {                                                                                           \
+        const uint8_t* p_ = At(x, y);                                                              \
+        EXPECT_NEAR(p_[0], r, tolerance) << "red at " << x << "," << y;                            \
+        EXPECT_NEAR(p_[1], g, tolerance) << "green at " << x << "," << y;                          \
+        EXPECT_NEAR(p_[2], b, tolerance) << "blue at " << x << "," << y;                           \
+    } while (0)
+
+TEST_F(Renderer, SpriteSamplesOnlyItsSourceRectangleAtAFractionalPosition) {
+    // The red block scaled tenfold to a position half a pixel off the grid:
+    // linear filtering must not pull in the green texels beside it.
+    Begin().DrawBitmap(BitmapId::SpriteSheet, RectF{100.5f, 50.25f, 120.5f, 70.25f},
+                       RectF{0, 0, 2, 2});
+    End();
+    int green = 0;
+    for (int y = 45; y < 75; ++y)
+        for (int x = 95; x < 125; ++x)
+            green = std::max<int>(green, At(x, y)[1]);
+    EXPECT_EQ(green, 0);
+    EXPECT_PIXEL(110, 60, 255, 0, 0, 0);
+    EXPECT_PIXEL(119, 69, 255, 0, 0, 0);
+    // The edges are antialiased by how much of the pixel the rectangle covers.
+    EXPECT_PIXEL(100, 60, 128, 0, 0, 2);
+    EXPECT_PIXEL(110, 50, 191, 0, 0, 2);
+    EXPECT_PIXEL(121, 60, 0, 0, 0, 0);
+}
+
+TEST_F(Renderer, LineHasRoundCapsAndClampsBrightColours) {
+    GlRenderer& r = Begin();
+    // Width 8 from (100, 100) to (200, 100): a cap of radius 4 at each end.
+    r.SetColor(ColorF{1, 1, 1, 1});
+    r.DrawLine(PointF{100, 100}, PointF{200, 100}, 8);
+    // A colour five times too bright at half opacity draws as full intensity.
+    r.SetColor(ColorF{5, 2.5f, 0, 0.5f});
+    r.DrawLine(PointF{100, 300}, PointF{200, 300}, 8);
+    End();
+    EXPECT_PIXEL(97, 100, 255, 255, 255, 0);  // inside the cap
+    EXPECT_PIXEL(98, 102, 255, 255, 255, 0);  // 2.9 from the end point, diagonally
+    EXPECT_PIXEL(96, 103, 0, 0, 0, 0);        // a square cap would cover this corner
+    EXPECT_PIXEL(203, 96, 0, 0, 0, 0);
+    EXPECT_PIXEL(95, 100, 0, 0, 0, 0);        // 4.5 beyond the end
+    EXPECT_PIXEL(96, 100, 246, 246, 246, 3);  // the cap's tip: 96 % of the pixel
+    EXPECT_PIXEL(150, 96, 255, 255, 255, 0);
+    EXPECT_PIXEL(150, 95, 0, 0, 0, 0);
+    EXPECT_PIXEL(150, 300, 128, 128, 0, 1);
+}
+
+TEST_F(Renderer, GlowLineIsItsThreeStrokes) {
+    // One quad per glow line must give the picture of the three strokes,
+    // across colours, angles and lengths down to a point.
+    struct Case {
+        uint32_t rgb;
+        PointF from, to;
+    } cases[] = {
+        {0x00FF00, {100, 100}, {300, 100}},  {0x202040, {120, 200}, {400, 380}},
+        {0xFF8000, {50.3f, 600.7f}, {52.1f, 560.2f}}, {0xFFFFFF, {500, 500}, {500, 500}},
+    };
+    std::vector<uint8_t> strokes, quad;
+    for (bool single : {false, true}) {
+        GlRenderer& r = Begin();
+        for (const Case& c : cases) {
+            if (single)
+                r.GlowLine(c.rgb, c.from, c.to);
+            else
+                StrokeGlowLine(r, c.rgb, c.from, c.to);
+        }
+        End();
+        (single ? quad : strokes) = surface_->pixels;
+    }
+    int worst = 0;
+    for (size_t i = 0; i < quad.size(); ++i)
+        worst = std::max(worst, std::abs(quad[i] - strokes[i]));
+    EXPECT_LE(worst, 2);
+
+    // 0x00FF00: a pure green core, a 70 % body, a 50 % halo reaching 4 out.
+    EXPECT_PIXEL(200, 100, 0, 255, 0, 0);
+    EXPECT_PIXEL(200, 98, 0, 217, 0, 2);  // body over halo: 0.7 + 0.3 x 0.5
+    EXPECT_PIXEL(200, 96, 0, 128, 0, 1);  // halo alone
+    EXPECT_PIXEL(200, 95, 0, 0, 0, 0);
+}
+
+TEST_F(Renderer, DarkGlowHasABrightSaturatedHalo) {
+    // 0x202040 five times over is (0.63, 0.63, 1.0), drawn at half opacity.
+    GlRenderer& r = Begin();
+    r.GlowLine(0x202040, PointF{100, 100}, PointF{300, 100});
+    // The brush is left opaque with the line's own colour.
+    r.DrawLine(PointF{100, 200}, PointF{300, 200}, 4);
+    End();
+    EXPECT_PIXEL(200, 96, 80, 80, 128, 1);
+    EXPECT_PIXEL(200, 100, 0x20, 0x20, 0x40, 1);
+    EXPECT_PIXEL(200, 200, 0x20, 0x20, 0x40, 0);
+}
+
+TEST_F(Renderer, EllipseCoversItsArea) {
+    GlRenderer& r = Begin();
+    r.SetColor(ColorF{1, 1, 1, 1});
+    r.FillEllipse(PointF{300.5f, 300.25f}, 50, 20);
+    r.SetColor(ColorF{0, 0, 1, 0.5f});
+    r.FillEllipse(PointF{100, 600}, 10, 10);
+    End();
+    EXPECT_NEAR(surface_->Total(0), 3.14159265 * 50 * 20, 3);
+    EXPECT_NEAR(surface_->Total(2), 3.14159265 * 50 * 20 + 0.5 * 3.14159265 * 100, 3);
+    EXPECT_PIXEL(300, 300, 255, 255, 255, 0);
+    EXPECT_PIXEL(349, 300, 255, 255, 255, 1);
+    EXPECT_PIXEL(352, 300, 0, 0, 0, 0);
+    EXPECT_PIXEL(300, 321, 0, 0, 0, 0);
+    EXPECT_PIXEL(100, 600, 0, 0, 128, 1);
+}
+
+TEST_F(Renderer, KeepsCallOrderAcrossBatches) {
+    // Each kind and texture change starts a new batch; the layering is the
+    // order of the calls all the same.
+    GlRenderer& r = Begin();
+    const RectF spot{190, 190, 210, 210};
+    r.DrawBitmap(BitmapId::Background, spot, RectF{0, 0, 1, 1});
+    r.SetColor(ColorF{1, 0, 0, 1});
+    r.FillEllipse(PointF{200, 200}, 15, 15);
+    r.DrawBitmap(BitmapId::SpriteSheet, spot, RectF{2, 0, 4, 2});
+    r.GlowLine(0xFFFFFF, PointF{195, 200}, PointF{205, 200});
+    r.DrawBitmap(BitmapId::Background, RectF{199, 199, 201, 201}, RectF{0, 0, 1, 1});
+    End();
+    EXPECT_PIXEL(192, 192, 0, 255, 0, 0);  // sprite over ellipse over background
+    EXPECT_PIXEL(196, 200, 255, 255, 255, 0);
+    EXPECT_PIXEL(200, 200, 0, 0, 255, 0);
+    EXPECT_PIXEL(185, 200, 255, 0, 0, 0);  // the ellipse outside the sprite
+}
+
+// Text: the pixels of one colour channel form the ink; its box says where
+// the text went.
+struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+Ink FindInk(const Surface& s, int x0, int y0, int x1, int y1) {
+    Ink ink;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (s.At(x, y)[0] > 64) {
+                ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+                ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+            }
+    return ink;
+}
+
+TEST_F(Renderer, TextIsDrawnInTheBrushColourFromTheLayoutTop) {
+    GlRenderer& r = Begin();
+    r.SetColor(MakeColorF(0xFFFF00));
+    r.SetTextAlignment(TextAlignment::Center);
+    r.DrawText("GAME CLEAR\nOVER ALL", RectF{0, 280, 600, 300});
+    r.SetTextAlignment(TextAlignment::Leading);
+    r.SetColor(MakeColorF(0xFF00FF));
+    r.DrawText("全滅した！", RectF{20, 40, 600, 60});
+    End();
+
+    const Ink centred = FindInk(*surface_, 0, 250, W, H);
+    ASSERT_GE(centred.right, 0) << "no text drawn";
+    EXPECT_NEAR(centred.left, W - 1 - centred.right, 4) << "centred across 600 pixels";
+    EXPECT_GE(centred.top, 280);
+    EXPECT_LT(centred.top, 310) << "capitals start below the line's ascent";
+    EXPECT_GT(centred.bottom, 300 + 56) << "two lines, not clipped to the layout";
+    int brightest = 0;
+    for (int y = centred.top; y <= centred.bottom; ++y)
+        for (int x = centred.left; x <= centred.right; ++x) {
+            const uint8_t* p = At(x, y);
+            EXPECT_EQ(p[0], p[1]);
+            EXPECT_EQ(p[2], 0);
+            brightest = std::max<int>(brightest, p[0]);
+        }
+    EXPECT_EQ(brightest, 255);
+
+    const Ink leading = FindInk(*surface_, 0, 0, W, 200);
+    EXPECT_GE(leading.left, 20);
+    EXPECT_LT(leading.left, 30);
+    EXPECT_GT(leading.right - leading.left, 4 * 56) << "five wide glyphs";
+    EXPECT_EQ(At(leading.left + 28, leading.top + 28)[1], 0) << "magenta, not the earlier yellow";
+}
+
+TEST(RendererDensity, ScalesGameCoordinatesToTheDrawable) {
+    Surface s(W * 2, H * 2);
+    ASSERT_TRUE(s.renderer);
+    GlRenderer& r = s.Begin();
+    r.SetColor(ColorF{1, 1, 1, 1});
+    r.DrawLine(PointF{100, 100}, PointF{200, 100}, 2);
+    r.DrawBitmap(BitmapId::SpriteSheet, RectF{300, 300, 302, 302}, RectF{0, 0, 2, 2});
+    s.End();
+    EXPECT_NEAR(s.Total(1), 2 * 100 * 2 * 2 + 3.14159265 * 2 * 2, 2);
+    EXPECT_EQ(s.At(300, 198)[1], 255);
+    EXPECT_EQ(s.At(300, 202)[1], 0);
+    EXPECT_EQ(s.At(601, 601)[0], 255);
+    EXPECT_EQ(s.At(604, 604)[0], 0);
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// LoadImageFrame: what a picture becomes in memory, and how bad files fail.
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "gfx/Image.h"
+
+namespace {
+
+struct Loaded {
+    bool ok = false;
+    ImageFrame frame;
+    std::string reason;
+};
+
+Loaded Load(const std::string& name) {
+    Loaded l;
+    try {
+        LoadImageFrame(name, l.frame, l.reason);
+        l.ok = true;
+    } catch (int code) {
+        EXPECT_EQ(code, -1);
+    }
+    return l;
+}
+
+} // namespace
+
+TEST(LoadImageFrame, KeepsAlphaPremultipliedAndMakesRgbOpaque) {
+    TempFolder dir;
+    const std::vector<Rgba> px = {{255, 0, 0, 128}, {0, 200, 100, 255}, {10, 20, 30, 0},
+                                  {255, 255, 255, 64}, {1, 2, 3, 255}, {90, 180, 255, 51}};
+    WritePng(dir.Path() / "alpha.png", 3, 2, px, true);
+    WritePng(dir.Path() / "opaque.png", 3, 2, px, false);
+
+    Loaded alpha = Load((dir.Path() / "alpha.png").string());
+    ASSERT_TRUE(alpha.ok) << alpha.reason;
+    EXPECT_EQ(alpha.frame.width, 3);
+    EXPECT_EQ(alpha.frame.height, 2);
+    const std::vector<uint8_t> premultiplied = {128, 0,  0,   128, 0,  200, 100, 255, 0,  0,  0,  0,
+                                                64,  64, 64,  64,  1,  2,   3,   255, 18, 36, 51, 51};
+    EXPECT_EQ(alpha.frame.pixels, premultiplied);
+
+    Loaded opaque = Load((dir.Path() / "opaque.png").string());
+    ASSERT_TRUE(opaque.ok) << opaque.reason;
+    for (size_t i = 0; i < px.size(); ++i) {
+        const uint8_t* p = &opaque.frame.pixels[i * 4];
+        EXPECT_EQ((std::vector<uint8_t>{p[0], p[1], p[2], p[3]}),
+                  (std::vector<uint8_t>{px[i].r, px[i].g, px[i].b, 255}))
+            << "pixel " << i;
+    }
+}
+
+TEST(LoadImageFrame, ReadsBackslashNamesRelativeToTheCurrentFolder) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir.Path() / "images");
+    WritePng(dir.Path() / "images" / "jiki1.png", 1, 1, {{1, 2, 3, 255}});
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Loaded l = Load("images\\jiki1.png");
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(l.ok) << l.reason;
+}
+
+TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
+    TempFolder dir;
+    std::vector<Rgba> px(64 * 64, Rgba{200, 100, 50, 255});
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i].g = static_cast<uint8_t>(i * 37); // keeps the picture from compressing to nothing
+    WritePng(dir.Path() / "good.png", 64, 64, px);
+    const std::vector<uint8_t> good = ReadBytes(dir.Path() / "good.png");
+
+    std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    WriteBytes(dir.Path() / "truncated.png", truncated);
+    std::vector<uint8_t> corrupt = good;
+    for (size_t i = 60; i < corrupt.size() - 20; i += 7)
+        corrupt[i] ^= 0x5A;
+    WriteBytes(dir.Path() / "corrupt.png", corrupt);
+    // A valid header that announces 100000 x 100000 pixels, then nothing.
+    std::vector<uint8_t> huge(good.begin(), good.begin() + 33);
+    huge[16] = 0, huge[17] = 0x01, huge[18] = 0x86, huge[19] = 0xA0;
+    huge[20] = 0, huge[21] = 0x01, huge[22] = 0x86, huge[23] = 0xA0;
+    WriteBytes(dir.Path() / "huge.png", huge);
+    // 16384 x 16384 is within a side but over 256 MiB of pixels.
+    std::vector<uint8_t> wide = huge;
+    wide[16] = 0, wide[17] = 0, wide[18] = 0x40, wide[19] = 0;
+    wide[20] = 0, wide[21] = 0, wide[22] = 0x40, wide[23] = 0;
+    WriteBytes(dir.Path() / "wide.png", wide);
+    WriteBytes(dir.Path() / "text.png", {'h', 'e', 'l', 'l', 'o', '\n'});
+    WriteBytes(dir.Path() / "empty.png", {});
+    std::filesystem::create_directories(dir.Path() / "folder.png");
+
+    struct Case {
+        const char* file;
+        const char* reasonHas;
+    } cases[] = {
+        {"missing.png", "cannot open"},   {"truncated.png", "cannot decode"},
+        {"corrupt.png", "cannot decode"}, {"huge.png", "100000 x 100000"},
+        {"wide.png", "16384 x 16384"},    {"text.png", "not a PNG"},
+        {"empty.png", "not a PNG"},       {"folder.png", "folder"},
+    };
+    for (const Case& c : cases) {
+        Loaded l = Load((dir.Path() / c.file).string());
+        EXPECT_FALSE(l.ok) << c.file;
+        EXPECT_NE(l.reason.find(c.file), std::string::npos) << l.reason;
+        EXPECT_NE(l.reason.find(c.reasonHas), std::string::npos) << c.file << ": " << l.reason;
+    }
+}

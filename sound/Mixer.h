@@ -1,0 +1,37 @@
+// The few mixer operations the sound manager needs: decode a file once, play
+// a decoded sound on a channel of its own, stop it, and tell when a channel
+// has stopped. The SDL_mixer backend lives in platform/; tests use a fake.
+#pragma once
+
+#include <string>
+
+namespace DShowHLP {
+
+struct Chunk; // a decoded sound, owned by the mixer
+
+class Mixer {
+public:
+    virtual ~Mixer() = default;
+
+    // Opens the output device; false when there is none. Decode still works
+    // afterwards, and playing is then silent.
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+
+    // Decodes a whole file; null with the reason when it cannot be read or decoded.
+    virtual Chunk* Decode(const std::string& file, std::string& reason) = 0;
+    virtual void Free(Chunk* chunk) = 0;
+
+    // Makes sure channels 0 to count - 1 exist.
+    virtual void ReserveChannels(int count) = 0;
+    // Plays the chunk once from its start on the channel, cutting off what played there.
+    virtual void PlayOnce(int channel, Chunk* chunk) = 0;
+    virtual void Halt(int channel) = 0;
+    virtual bool Playing(int channel) = 0;
+
+    // `finished` is called whenever a channel stops, at its end or when halted,
+    // possibly on the audio thread.
+    virtual void OnChannelFinished(void (*finished)(int channel)) = 0;
+};
+
+} // namespace DShowHLP

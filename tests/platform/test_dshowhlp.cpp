@@ -1,73 +1,10 @@
-// The sound manager over a fake mixer that behaves like SDL_mixer: halting or
-// replacing a playing channel reports it finished, like a natural end does.
+// The sound manager over a fake mixer.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <map>
-#include <set>
-#include <vector>
-
 #include "sound/DShowHLP.h"
+#include "tests/platform/FakeMixer.h"
 
 namespace {
-
-using DShowHLP::Chunk;
-
-class FakeMixer : public DShowHLP::Mixer {
-public:
-    bool device = true, open = false;
-    std::set<std::string> files;
-    struct Channel {
-        Chunk* chunk = nullptr;
-        bool playing = false;
-        int starts = 0;
-    };
-    std::vector<Channel> channels;
-    std::set<Chunk*> live;
-    void (*finished)(int) = nullptr;
-
-    bool Open() override { return open = device; }
-    void Close() override { open = false; }
-    Chunk* Decode(const std::string& file, std::string& reason) override {
-        if (!files.count(file)) {
-            reason = "no such file";
-            return nullptr;
-        }
-        decoded.push_back(file);
-        Chunk* chunk = reinterpret_cast<Chunk*>(&decoded.back());
-        live.insert(chunk);
-        return chunk;
-    }
-    void Free(Chunk* chunk) override { EXPECT_EQ(live.erase(chunk), 1u); }
-    void ReserveChannels(int count) override {
-        if (static_cast<int>(channels.size()) < count)
-            channels.resize(count);
-    }
-    void PlayOnce(int channel, Chunk* chunk) override {
-        ASSERT_LT(channel, static_cast<int>(channels.size()));
-        Halt(channel);
-        channels[channel] = {chunk, true, channels[channel].starts + 1};
-    }
-    void Halt(int channel) override {
-        if (channels[channel].playing) {
-            channels[channel].playing = false;
-            finished(channel);
-        }
-    }
-    bool Playing(int channel) override { return channels[channel].playing; }
-    void OnChannelFinished(void (*callback)(int)) override { finished = callback; }
-
-    // The sound reached its end by itself.
-    void End(int channel) {
-        ASSERT_TRUE(channels[channel].playing);
-        channels[channel].playing = false;
-        finished(channel);
-    }
-    std::string FileOf(Chunk* chunk) { return *reinterpret_cast<std::string*>(chunk); }
-
-private:
-    std::deque<std::string> decoded;
-};
 
 struct FakeWindow : NotifyWindow {
     std::vector<DShowHLP::Sound*> posted;

@@ -1,0 +1,122 @@
+#include "app/Shell.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/FrameClock.h"
+#include "app/Paint.h"
+#include "app/WindowProc.h"
+#include "game/Assets.h"
+#include "game/World.h"
+#include "platform/GameWindow.h"
+#include "platform/MessageBox.h"
+#include "platform/SdlMixer.h"
+#include "sound/DShowHLP.h"
+
+namespace {
+
+constexpr const char* WindowTitle = "VORTANIX SF SHOOTING GAME DIRECT 2D";
+constexpr int ClientWidth = 600, ClientHeight = 720;
+
+class SystemAssets final : public AssetSource {
+public:
+    void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) override {
+        LoadImageFrame(file, frame, reason);
+    }
+    void LoadSound(const std::string& file, const std::string& name, std::string& reason) override {
+        DShowHLP::Load(file, name, reason);
+    }
+    void ShowMessage(const char* caption, const char* text) override {
+        ShowMessageBox(caption, text);
+    }
+};
+
+int StartupFailed(const std::string& what) {
+    std::fprintf(stderr, "stgame: %s\n", what.c_str());
+    return 1;
+}
+
+uint32_t Ticks() {
+    return SDL_GetTicks();
+}
+
+// Statics, because the timer thread may still be inside a tick when the timer
+// is removed; SDL_Quit waits for that thread.
+PaintRequests Paints(&PostPaintEvent);
+SdlMixer Mixer;
+
+Uint32 FrameTimerTick(Uint32 interval, void*) {
+    OnFrameTimer(&Ticks, Paints);
+    return interval;
+}
+
+// Test hook, not for players: VX_TEST_DEVICE_LOSS=N makes the device report a
+// loss at the end of the N-th frame, so the windowed test sees the device
+// resources rebuilt from the kept frames.
+long DeviceLossFrame() {
+    const char* value = std::getenv("VX_TEST_DEVICE_LOSS");
+    return value ? std::strtol(value, nullptr, 10) : 0;
+}
+
+} // namespace
+
+int RunGame() {
+    // Our layer in place of the platform's factories: video, events, timer.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
+        return StartupFailed(std::string("cannot start SDL: ") + SDL_GetError());
+    if (!RegisterWindowEvents())
+        return StartupFailed("no SDL user events left");
+
+    if (!DShowHLP::Init(Mixer))
+        std::fprintf(stderr, "stgame: no audio device, playing silently: %s\n",
+                     Mixer.DeviceError().c_str());
+
+    SystemAssets assets;
+    std::string failure;
+    if (!LoadAssets(assets, failure))
+        return StartupFailed(failure);
+
+    ResetGame();
+
+    std::string error;
+    std::unique_ptr<GameWindow> window = GameWindow::Create(WindowTitle, ClientWidth, ClientHeight, error);
+    if (!window)
+        return StartupFailed("cannot open the window: " + error);
+    if (!CreateDeviceIndependentResources(*window, error))
+        return StartupFailed("cannot make the drawing resources: " + error);
+
+    DShowPlayer sound;
+    WindowContext context{*window, sound, Paints, {}};
+    // The first frame is drawn as the window appears, before the timer exists.
+    window->Show();
+    SDL_Event first{};
+    first.type = PaintEvent;
+    WndProc(context, first);
+
+    SDL_TimerID timer = SDL_AddTimer(FramePeriodMs, &FrameTimerTick, nullptr);
+    if (timer == 0)
+        return StartupFailed(std::string("cannot start the frame timer: ") + SDL_GetError());
+    LastTickTime.store(SDL_GetTicks());
+
+    const long lossFrame = DeviceLossFrame();
+    SDL_Event event;
+    while (SDL_WaitEvent(&event)) {
+        if (WndProc(context, event) == Dispatch::Quit)
+            break;
+        if (lossFrame > 0 && FrameCount == lossFrame - 1 && event.type == PaintEvent)
+            window->ForceLoss();
+    }
+
+    SDL_RemoveTimer(timer);
+    DiscardDeviceResources(*window);
+    BackgroundFrame = {};
+    SpriteSheetFrame = {};
+    ReleaseDeviceIndependentResources(*window);
+    window.reset();
+    DShowHLP::Shutdown();
+    SDL_Quit();
+    return 0;
+}

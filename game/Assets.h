@@ -1,0 +1,26 @@
+// The start-up load of the two pictures and six sounds. It reaches the
+// loaders and the message box through AssetSource, so it runs without SDL.
+#pragma once
+
+#include <string>
+
+#include "gfx/Image.h"
+
+// Decoded once at start-up; every device bitmap is made from these.
+extern ImageFrame BackgroundFrame;  // images/back01.png
+extern ImageFrame SpriteSheetFrame; // images/jiki1.png
+
+class AssetSource {
+public:
+    virtual ~AssetSource() = default;
+    // Both throw the integer -1, with the reason in `reason`, when the file
+    // cannot be loaded. File names are relative, separated by '\'.
+    virtual void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) = 0;
+    virtual void LoadSound(const std::string& file, const std::string& name, std::string& reason) = 0;
+    // Modal, OK only, no owner window; returns when the user has closed it.
+    virtual void ShowMessage(const char* caption, const char* text) = 0;
+};
+
+// Loads every file in its order. On the first failure shows the message of
+// its kind and returns false, with "FILE: REASON" in `failure`.
+bool LoadAssets(AssetSource& source, std::string& failure);

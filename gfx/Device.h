@@ -1,0 +1,46 @@
+// The device resources of the window: the render target and the two bitmaps
+// made on it. They are made at the first paint, lost with the device, and made
+// again from the decoded frames kept in memory (BackgroundFrame,
+// SpriteSheetFrame), so no file is read twice.
+#pragma once
+
+#include <string>
+
+#include "gfx/Draw.h"
+#include "gfx/Image.h"
+
+// What the window draws with. The real one is a GL context and its renderer
+// (platform/GameWindow); tests use a fake.
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+
+    // Made once before the window is shown, kept to the end.
+    virtual bool CreateIndependentResources(std::string& error) = 0;
+    virtual void ReleaseIndependentResources() = 0;
+
+    // The render target, or null while there is none.
+    virtual RenderTarget* Target() = 0;
+    virtual bool CreateTarget(std::string& error) = 0;
+    // On the current target; false when it cannot be made.
+    virtual bool CreateBitmap(BitmapId id, const ImageFrame& frame) = 0;
+    // Drops the target and everything made on it.
+    virtual void DiscardTarget() = 0;
+
+    // Only between BeginDraw and EndDraw, with a target present.
+    virtual void BeginDraw() = 0;
+    virtual void Clear(const ColorF& color) = 0;
+    // Presents the frame; false when the device was lost meanwhile.
+    virtual bool EndDraw() = 0;
+
+    // Makes the next EndDraw report a loss, as a real device loss would.
+    virtual void ForceLoss() = 0;
+};
+
+bool CreateDeviceIndependentResources(RenderDevice& device, std::string& error);
+void ReleaseDeviceIndependentResources(RenderDevice& device);
+
+// Does nothing while the target exists. A creation that fails part way
+// discards what it made, so that the next call starts again from the target.
+bool CreateDeviceResources(RenderDevice& device, std::string& error);
+void DiscardDeviceResources(RenderDevice& device);

@@ -1,0 +1,106 @@
+#include "platform/GameWindow.h"
+
+#include <SDL.h>
+
+#include "platform/GlRenderer.h"
+
+std::unique_ptr<GameWindow> GameWindow::Create(const char* title, int width, int height,
+                                               std::string& error) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        x = usable.x + (usable.w - width) / 2;
+        y = usable.y + (usable.h - height) / 2;
+    }
+    // Not resizable, hence no maximise button either. On a high-density
+    // display the drawable has more pixels than the window has points.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+    SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (!window) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    return std::unique_ptr<GameWindow>(new GameWindow(window));
+}
+
+GameWindow::GameWindow(SDL_Window* window) : window_(window) {}
+
+GameWindow::~GameWindow() {
+    DiscardTarget();
+    SDL_DestroyWindow(window_);
+}
+
+void GameWindow::Show() {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
+// The renderer makes its font and shaders with the target; nothing outlives it.
+bool GameWindow::CreateIndependentResources(std::string&) {
+    return true;
+}
+
+void GameWindow::ReleaseIndependentResources() {}
+
+RenderTarget* GameWindow::Target() {
+    return renderer_.get();
+}
+
+bool GameWindow::CreateTarget(std::string& error) {
+    SDL_GLContext context = SDL_GL_CreateContext(window_);
+    if (!context) {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    context_ = context;
+    // Present at the display's refresh where the driver can; the frame timer
+    // stays the only clock of the game.
+    SDL_GL_SetSwapInterval(1);
+    renderer_ = GlRenderer::Create(error);
+    if (!renderer_) {
+        DiscardTarget();
+        return false;
+    }
+    lossForced_ = false;
+    return true;
+}
+
+bool GameWindow::CreateBitmap(BitmapId id, const ImageFrame& frame) {
+    return renderer_ && renderer_->CreateBitmap(id, frame);
+}
+
+void GameWindow::DiscardTarget() {
+    if (context_)
+        SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    renderer_.reset(); // its GL objects go while the context is still current
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    context_ = nullptr;
+}
+
+void GameWindow::BeginDraw() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    renderer_->BeginDraw(w, h);
+}
+
+void GameWindow::Clear(const ColorF& color) {
+    renderer_->Clear(color);
+}
+
+bool GameWindow::EndDraw() {
+    renderer_->EndDraw();
+    SDL_GL_SwapWindow(window_);
+    if (lossForced_) {
+        lossForced_ = false;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+// The main window and the device it draws with: an OpenGL 3.3 core context
+// made at the first paint, and the renderer on it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "gfx/Device.h"
+
+struct SDL_Window;
+class GlRenderer;
+
+class GameWindow final : public RenderDevice {
+public:
+    // A fixed-size window with this client area, hidden, centred in the
+    // usable area of the first display. Null with the reason on failure.
+    static std::unique_ptr<GameWindow> Create(const char* title, int width, int height,
+                                              std::string& error);
+    ~GameWindow() override;
+
+    void Show();
+    SDL_Window* Handle() const { return window_; }
+
+    // RenderDevice
+    bool CreateIndependentResources(std::string& error) override;
+    void ReleaseIndependentResources() override;
+    RenderTarget* Target() override;
+    bool CreateTarget(std::string& error) override;
+    bool CreateBitmap(BitmapId id, const ImageFrame& frame) override;
+    void DiscardTarget() override;
+    void BeginDraw() override;
+    void Clear(const ColorF& color) override;
+    bool EndDraw() override;
+    void ForceLoss() override { lossForced_ = true; }
+
+private:
+    explicit GameWindow(SDL_Window* window);
+
+    SDL_Window* window_;
+    void* context_ = nullptr; // SDL_GLContext
+    std::unique_ptr<GlRenderer> renderer_;
+    bool lossForced_ = false;
+};

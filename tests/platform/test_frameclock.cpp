@@ -1,0 +1,89 @@
+// The frame timer's filter with an injected clock, and the merging of paint
+// requests.
+#include <gtest/gtest.h>
+
+#include "app/FrameClock.h"
+
+namespace {
+
+uint32_t Now = 0;
+uint32_t FakeClock() {
+    return Now;
+}
+
+int Posts = 0;
+bool PostAccepted = true;
+bool CountPost() {
+    ++Posts;
+    return PostAccepted;
+}
+
+class FrameClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Posts = 0;
+        PostAccepted = true;
+        WindowInactive = 0;
+    }
+    void TearDown() override { WindowInactive = 0; }
+
+    // A tick at `time`; true when it asked for a paint. Each asked-for paint
+    // is taken at once, so requests never merge here.
+    bool Tick(uint32_t time) {
+        int before = Posts;
+        Now = time;
+        OnFrameTimer(&FakeClock, requests);
+        requests.Begin();
+        return Posts > before;
+    }
+
+    PaintRequests requests{&CountPost};
+};
+
+TEST_F(FrameClockTest, TicksUnderTenMillisecondsApartAreDropped) {
+    struct Case {
+        uint32_t time;
+        bool paints;
+    };
+    const Case cases[] = {
+        {1033, true},       {1042, false}, // 9 ms: dropped, yet the clock moves on
+        {1052, true},       {1085, true},  // 10 ms is enough
+        {1085, false},                      // the same millisecond
+        {0xFFFFFFF8, true},                 // far later
+        {0x00000006, true},                 // 14 ms across the wrap
+        {0x0000000A, false},
+    };
+    LastTickTime = 1000;
+    for (const Case& c : cases)
+        EXPECT_EQ(Tick(c.time), c.paints) << "tick at " << c.time;
+}
+
+TEST_F(FrameClockTest, NoFramesWhileInactive) {
+    LastTickTime = 0;
+    WindowInactive = 1;
+    EXPECT_FALSE(Tick(33));
+    EXPECT_FALSE(Tick(66));
+    WindowInactive = 0;
+    EXPECT_TRUE(Tick(99));
+    EXPECT_EQ(LastTickTime.load(), 99u);
+}
+
+TEST_F(FrameClockTest, RequestsMergeUntilThePaintBegins) {
+    requests.Request();
+    requests.Request();
+    requests.Request();
+    EXPECT_EQ(Posts, 1);
+    requests.Begin();
+    requests.Request();
+    EXPECT_EQ(Posts, 2);
+}
+
+TEST_F(FrameClockTest, ARequestThatCouldNotBeQueuedIsNotLost) {
+    PostAccepted = false;
+    requests.Request();
+    PostAccepted = true;
+    requests.Request();
+    EXPECT_EQ(Posts, 2);
+}
+
+} // namespace

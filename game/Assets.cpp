@@ -28,12 +28,17 @@ const SoundAsset SoundAssets[] = {
     {"sound\\SHOT.mp3", "pow"},     {"sound\\Loc2.mp3", "loc"},
 };
 
+// The loaders' reasons often name the file already.
 std::string Failure(const char* file, const std::string& reason) {
     std::string name = file;
     for (char& c : name)
         if (c == '\\')
             c = '/';
-    return name + ": " + (reason.empty() ? "cannot be loaded" : reason);
+    if (reason.empty())
+        return name + ": cannot be loaded";
+    if (reason.find(name) != std::string::npos)
+        return reason;
+    return name + ": " + reason;
 }
 
 } // namespace

@@ -34,7 +34,7 @@ private:
             return;
         if (oddError)
             throw std::runtime_error("odd");
-        reason = "No such file";
+        reason = file == "sound\\Loc2.mp3" ? "Couldn't open sound/Loc2.mp3" : "No such file";
         throw -1;
     }
 };
@@ -82,7 +82,12 @@ TEST(LoadAssets, TheFirstFailureStopsWithItsMessage) {
             EXPECT_EQ(source.tried, std::vector<std::string>(AllFiles.begin(), AllFiles.begin() + c.tried))
                 << c.missing;
             EXPECT_EQ(source.messages, std::vector<std::string>{c.message}) << c.missing;
-            EXPECT_EQ(failure, std::string(c.file) + (oddError ? ": cannot be loaded" : ": No such file"));
+            if (oddError)
+                EXPECT_EQ(failure, std::string(c.file) + ": cannot be loaded");
+            else if (c.tried == AllFiles.size()) // its reason names the file already
+                EXPECT_EQ(failure, "Couldn't open sound/Loc2.mp3");
+            else
+                EXPECT_EQ(failure, std::string(c.file) + ": No such file");
         }
     }
 }

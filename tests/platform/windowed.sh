@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The real game under Xvfb with Mesa's software GL, on fixture files:
+#   windowed.sh GAME_A GAME_B VX_WMCLOSE
+# Every run of the game is under a hard timeout: SDL's message box ignores SIGTERM.
+set -uo pipefail
+game_a=$1 game_b=$2 wmclose=$3
+here=$(cd "$(dirname "$0")" && pwd)
+convert=/usr/bin/convert import=/usr/bin/import # others may come first on PATH
+title='VORTANIX SF SHOOTING GAME DIRECT 2D'
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  if [ -n "${VX_KEEP_WINDOWED:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
+not() { ! "$@"; }
+
+# A display of our own on the first free number.
+for n in $(seq 90 250); do
+  [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
+  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do
+    xdpyinfo -display :$n >/dev/null 2>&1 && break 2
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || { echo "no Xvfb display could be started"; exit 1; }
+export DISPLAY=:$n LIBGL_ALWAYS_SOFTWARE=1
+unset SDL_VIDEODRIVER
+
+bash "$here/make_fixture.sh" "$work/full" || exit 1
+
+# start DIR GAME [ENV...]: runs the game from DIR in the background.
+start() {
+  local dir=$1 game=$2; shift 2
+  (cd "$dir" && exec env "$@" timeout -s KILL 60 "$game" >"$dir/out.txt" 2>"$dir/err.txt") &
+  game_pid=$!
+}
+# finish: waits for the game; its exit status goes into $status.
+finish() {
+  wait "$game_pid"; status=$?
+  game_pid=""
+}
+# poll SECONDS COMMAND...: until the command prints something.
+poll() {
+  local tries=$(($1 * 10)) out; shift
+  for _ in $(seq "$tries"); do
+    out=$("$@" 2>/dev/null) && [ -n "$out" ] && { echo "$out"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+game_window() { xdotool search --name "^$title\$" | head -1; }
+message_box() { xwininfo -root -tree | grep -F '"D2D' | awk '{print $1}' | head -1; }
+shot() { "$import" -window "$wid" "$work/$1.png"; }
+# The ship is the only blue: its box as "X Y W H".
+ship_box() {
+  "$convert" "$work/$1.png" -fuzz 25% -fill black +opaque '#0000ff' -format '%@' info: |
+    sed -E 's/([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)/\3 \4 \1 \2/'
+}
+# Bright green shot cores in the column above the ship.
+shot_pixels() {
+  local x y w h; read -r x y w h < <(ship_box "$1")
+  "$convert" "$work/$1.png" -crop "$((w + 30))x$((y > 0 ? y : 1))+$((x - 15))+0" +repage \
+    -fx 'g > 0.9 && r < 0.25 && b < 0.25' -format '%[fx:round(mean*w*h)]' info:
+}
+is_magenta() {
+  local rgb; rgb=$("$convert" "$work/$1.png" -format '%[fx:int(255*p{300,20}.r)] %[fx:int(255*p{300,20}.g)] %[fx:int(255*p{300,20}.b)]' info:)
+  read -r r g b <<<"$rgb"
+  [ "$r" -gt 200 ] && [ "$g" -lt 60 ] && [ "$b" -gt 200 ]
+}
+fired() { shot fired && [ "$(shot_pixels fired)" -gt 0 ] && echo fired; }
+showing_title() { shot first && is_magenta first && echo title; }
+title_gone() { shot later && not is_magenta later && echo gone; }
+
+# --- A whole short game, first edition: window, keys, a device loss, music, close.
+start "$work/full" "$game_a" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/full/audio.raw" \
+  VX_TEST_DEVICE_LOSS=3
+if wid=$(poll 15 game_window); then
+  check "window title" [ "$(xdotool getwindowname "$wid")" = "$title" ]
+  geometry=$(xwininfo -id "$wid" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+  check "client area 600 x 720 (got $geometry)" [ "$geometry" = 600x720 ]
+  check "the title picture in the first frames" poll 2 showing_title >/dev/null
+
+  xdotool windowfocus "$wid"; sleep 0.2
+  shot before
+  xdotool keydown Left; sleep 0.4; xdotool keyup Left
+  shot moved
+  read -r x0 _ < <(ship_box before); read -r x1 _ < <(ship_box moved)
+  check "the left arrow moves the ship (x $x0 -> $x1)" [ "${x1:-999}" -lt "$((${x0:-0} - 10))" ]
+  check "no shot before space" [ "$(shot_pixels moved)" = 0 ]
+  # Held past a frame: the game reads the key tables once a frame.
+  xdotool keydown space
+  check "space fires" poll 2 fired >/dev/null
+  xdotool keyup space
+
+  check "the title picture goes after its frames" poll 15 title_gone >/dev/null
+  "$wmclose" "$wid"
+  finish
+  check "closing the window exits 0 (got $status)" [ "$status" = 0 ]
+  check "the rebuilt device drew everything" not grep -q 'cannot draw' "$work/full/err.txt"
+
+  # Music starts in frame 11, more than ten 33 ms frames after the device opened.
+  raw=(-t raw -r 44100 -e signed -b 16 -c 2 "$work/full/audio.raw")
+  peak() { sox "${raw[@]}" -n trim "$@" stat 2>&1 | awk '/Maximum amplitude/{print $3}'; }
+  early=$(peak 0 0.25); late=$(peak 0.25)
+  check "silence before frame 11 (peak $early)" awk "BEGIN{exit !($early < 0.001)}"
+  check "music after it (peak $late)" awk "BEGIN{exit !($late > 0.1)}"
+else
+  fail "no game window"; cat "$work/full/err.txt"
+fi
+
+# --- The second edition opens and closes the same way.
+start "$work/full" "$game_b" SDL_AUDIODRIVER=dummy
+if wid=$(poll 15 game_window); then
+  "$wmclose" "$wid"
+  finish
+  check "the second edition closes with 0 (got $status)" [ "$status" = 0 ]
+else
+  fail "no window of the second edition"
+fi
+
+# --- Missing files: the message box, no game window, OK, exit status 1.
+missing_file() {
+  local name=$1 remove=$2 expect=$3 dir="$work/$1" box
+  cp -r "$work/full" "$dir" && rm -rf "${dir:?}/$remove"
+  start "$dir" "$game_a" SDL_AUDIODRIVER=dummy
+  if box=$(poll 15 message_box); then
+    check "$name: no game window" [ -z "$(game_window)" ]
+    xdotool windowfocus "$box"; sleep 0.2; xdotool key Return
+    finish
+    check "$name: OK ends the game with 1 (got $status)" [ "$status" = 1 ]
+    check "$name: stderr names $expect" grep -q "^stgame: .*$expect" "$dir/err.txt"
+  else
+    fail "$name: no message box"; cat "$dir/err.txt"
+  fi
+}
+missing_file no-images images images/back01.png
+missing_file no-shot sound/SHOT.mp3 sound/SHOT.mp3
+
+[ "$failures" -eq 0 ] || { echo "$failures windowed check(s) failed"; exit 1; }

@@ -4,8 +4,8 @@
 
 namespace {
 
-// Every primitive is one instance of a four-corner strip with three vec4s:
-// the corner comes from gl_VertexID. Geometry is worked out in drawable
+// Every primitive is four vertices with the same three vec4s; the corner
+// comes from gl_VertexID. Geometry is worked out in drawable
 // pixels so that antialiasing spans one real pixel at any density.
 const char* const VertexCommon = R"(#version 330 core
 layout(location = 0) in vec4 iA;
@@ -13,7 +13,7 @@ layout(location = 1) in vec4 iB;
 layout(location = 2) in vec4 iC;
 uniform vec2 uScale;
 uniform vec2 uTarget;
-vec2 Corner() { return vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)); }
+vec2 Corner() { return vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)); }
 vec4 ToClip(vec2 p) { return vec4(p.x / uTarget.x * 2.0 - 1.0, 1.0 - p.y / uTarget.y * 2.0, 0.0, 1.0); }
 )";
 
@@ -24,38 +24,48 @@ float Band(float d, float h) { return clamp(min(d + 0.5, h) - max(d - 0.5, -h), 
 )";
 
 // a: destination (l, t, r, b) in game pixels; b: source in texels; c: tint,
-// premultiplied. One pixel of margin carries the antialiased edge; samples
-// stay half a texel inside the source so no neighbour bleeds in.
+// premultiplied. One pixel of margin carries the antialiased edge (none for
+// opaque pictures on whole pixels, drawn without blending); samples stay
+// half a texel inside the source so no neighbour bleeds in.
 const char* const BitmapVertex = R"(
-out vec2 vPixel;
-flat out vec4 vDst;
-flat out vec4 vSrc;
+uniform sampler2D uTexture;
+uniform float uMargin;
+out vec2 vTexel;
+out vec4 vEdge;
+flat out vec4 vClamp;
 flat out vec4 vTint;
 void main() {
     vec4 dst = iA * uScale.xyxy;
-    vec2 p = mix(dst.xy - 1.0, dst.zw + 1.0, Corner());
-    vPixel = p;
-    vDst = dst;
-    vSrc = iB;
+    vec2 p = mix(dst.xy - uMargin, dst.zw + uMargin, Corner());
+    vec2 size = vec2(textureSize(uTexture, 0));
+    vTexel = (iB.xy + (p - dst.xy) * (iB.zw - iB.xy) / (dst.zw - dst.xy)) / size;
+    vEdge = vec4(p - dst.xy, dst.zw - p);
+    vec2 lo = iB.xy + 0.5;
+    vClamp = vec4(lo, max(lo, iB.zw - 0.5)) / size.xyxy;
     vTint = iC;
     gl_Position = ToClip(p);
 }
 )";
 const char* const BitmapFragment = R"(#version 330 core
-in vec2 vPixel;
-flat in vec4 vDst;
-flat in vec4 vSrc;
+in vec2 vTexel;
+in vec4 vEdge;
+flat in vec4 vClamp;
 flat in vec4 vTint;
 uniform sampler2D uTexture;
 out vec4 oColor;
 void main() {
-    vec2 inside = clamp(min(vPixel - vDst.xy, vDst.zw - vPixel) + 0.5, 0.0, 1.0);
-    vec2 texel = vSrc.xy + (vPixel - vDst.xy) * (vSrc.zw - vSrc.xy) / (vDst.zw - vDst.xy);
-    vec2 lo = vSrc.xy + 0.5;
-    vec2 hi = max(lo, vSrc.zw - 0.5);
-    texel = clamp(texel, lo, hi);
-    vec4 c = texture(uTexture, texel / vec2(textureSize(uTexture, 0)));
+    vec2 inside = clamp(min(vEdge.xy, vEdge.zw) + 0.5, 0.0, 1.0);
+    vec4 c = texture(uTexture, clamp(vTexel, vClamp.xy, vClamp.zw));
     oColor = c * vTint * (inside.x * inside.y);
+}
+)";
+const char* const OpaqueBitmapFragment = R"(#version 330 core
+in vec2 vTexel;
+flat in vec4 vClamp;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() {
+    oColor = texture(uTexture, clamp(vTexel, vClamp.xy, vClamp.zw));
 }
 )";
 
@@ -66,7 +76,7 @@ out vec2 vLocal;
 flat out float vLength;
 flat out vec4 vColor;
 flat out float vHalf;
-uniform float uMargin; // beyond the half width, in game pixels; 0 for Line
+uniform float uGlowHalf; // the halo's half width in game pixels; 0 for Line
 void main() {
     vec2 p0 = iA.xy * uScale;
     vec2 p1 = iA.zw * uScale;
@@ -74,13 +84,13 @@ void main() {
     float len = length(d);
     vec2 u = len > 0.0 ? d / len : vec2(1.0, 0.0);
     vec2 n = vec2(-u.y, u.x);
-    float h = (uMargin > 0.0 ? uMargin : iB.x) * uScale.x;
+    float h = (uGlowHalf > 0.0 ? uGlowHalf : iB.x) * uScale.x;
     float m = h + 1.0;
     vec2 k = Corner();
     vec2 local = vec2(mix(-m, len + m, k.x), mix(-m, m, k.y));
     vLocal = local;
     vLength = len;
-    vColor = uMargin > 0.0 ? vec4(iB.rgb, 1.0) : iC;
+    vColor = uGlowHalf > 0.0 ? vec4(iB.rgb, 1.0) : iC;
     vHalf = h;
     gl_Position = ToClip(p0 + u * local.x + n * local.y);
 }
@@ -107,10 +117,12 @@ flat in float vHalf;
 out vec4 oColor;
 void main() {
     float d = length(vec2(vLocal.x - clamp(vLocal.x, 0.0, vLength), vLocal.y));
-    float s = vHalf * 0.25;
-    float a1 = 0.5 * Band(d, 4.0 * s);
-    float a2 = 0.7 * Band(d, 2.0 * s);
-    float a3 = Band(d, s);
+    // Every half width is at least half a pixel, where the band's coverage
+    // is the plain ramp.
+    vec3 cover = clamp(vec3(1.0, 0.5, 0.25) * vHalf + 0.5 - d, 0.0, 1.0);
+    float a1 = 0.5 * cover.x;
+    float a2 = 0.7 * cover.y;
+    float a3 = cover.z;
     vec3 rgb = vColor.rgb;
     vec3 halo = min(rgb * 5.0, 1.0);
     vec3 c = rgb * a3 + (1.0 - a3) * (rgb * a2 + (1.0 - a2) * halo * a1);
@@ -176,11 +188,14 @@ bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error) {
     case PrimitiveKind::Bitmap:
         vs.push_back(BitmapVertex), fs = {BitmapFragment};
         break;
+    case PrimitiveKind::OpaqueBitmap:
+        vs.push_back(BitmapVertex), fs = {OpaqueBitmapFragment};
+        break;
     case PrimitiveKind::Line:
         vs.push_back(SegmentVertex), fs = {FragmentHead, CoverageCommon, LineFragment};
         break;
     case PrimitiveKind::Glow:
-        vs.push_back(SegmentVertex), fs = {FragmentHead, CoverageCommon, GlowFragment};
+        vs.push_back(SegmentVertex), fs = {FragmentHead, GlowFragment};
         break;
     default:
         vs.push_back(EllipseVertex), fs = {FragmentHead, EllipseFragment};
@@ -213,10 +228,9 @@ bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error) {
     program.scale = glGetUniformLocation(id, "uScale");
     program.target = glGetUniformLocation(id, "uTarget");
     program.texture = glGetUniformLocation(id, "uTexture");
-    GLint margin = glGetUniformLocation(id, "uMargin");
     glUseProgram(id);
-    if (margin >= 0)
-        glUniform1f(margin, kind == PrimitiveKind::Glow ? 4.0f : 0.0f);
+    glUniform1f(glGetUniformLocation(id, "uGlowHalf"), kind == PrimitiveKind::Glow ? 4.0f : 0.0f);
+    glUniform1f(glGetUniformLocation(id, "uMargin"), kind == PrimitiveKind::Bitmap ? 1.0f : 0.0f);
     if (program.texture >= 0)
         glUniform1i(program.texture, 0);
     glUseProgram(0);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-enum class PrimitiveKind : uint8_t { Bitmap, Line, Glow, Ellipse, Count };
+enum class PrimitiveKind : uint8_t { Bitmap, OpaqueBitmap, Line, Glow, Ellipse, Count };
 
 struct GlProgram {
     GLuint id = 0;

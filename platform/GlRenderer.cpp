@@ -1,6 +1,8 @@
-// The renderer's batch: every draw appends one instance, in call order; a run
-// of instances of one kind and texture is one instanced draw. Everything is
-// uploaded once and drawn at EndDraw.
+// The renderer's batch: every draw appends one primitive, in call order; a run
+// of primitives of one kind and texture is one draw. Everything is uploaded
+// once and drawn at EndDraw. Each primitive is four vertices that carry the
+// same record: the software rasteriser handles one large draw far faster
+// than as many instances.
 #include "platform/GlRenderer.h"
 
 #include <algorithm>
@@ -42,6 +44,56 @@ struct Texture {
     int width = 0, height = 0;
 };
 
+// Which blocks of a picture are wholly opaque, as a summed-area table of the
+// blocks that are not: a source rectangle over opaque blocks only can be
+// drawn without blending.
+class OpaqueBlocks {
+public:
+    static constexpr int Block = 16;
+
+    void Build(const ImageFrame& frame) {
+        columns_ = (frame.width + Block - 1) / Block;
+        rows_ = (frame.height + Block - 1) / Block;
+        sums_.assign(static_cast<size_t>(columns_ + 1) * (rows_ + 1), 0);
+        std::vector<uint8_t> seeThrough(static_cast<size_t>(columns_) * rows_, 0);
+        for (int y = 0; y < frame.height; ++y) {
+            const uint8_t* row = &frame.pixels[static_cast<size_t>(y) * frame.width * 4];
+            for (int x = 0; x < frame.width; ++x)
+                if (row[x * 4 + 3] != 255)
+                    seeThrough[static_cast<size_t>(y / Block) * columns_ + x / Block] = 1;
+        }
+        for (int by = 0; by < rows_; ++by)
+            for (int bx = 0; bx < columns_; ++bx)
+                At(bx + 1, by + 1) = seeThrough[static_cast<size_t>(by) * columns_ + bx] +
+                                     At(bx, by + 1) + At(bx + 1, by) - At(bx, by);
+        width_ = frame.width, height_ = frame.height;
+    }
+
+    // Every texel that linear filtering of `src` may touch is opaque.
+    bool Covers(const RectF& src) const {
+        if (sums_.empty())
+            return false;
+        const int x0 = std::clamp(static_cast<int>(std::floor(src.left)), 0, width_ - 1);
+        const int y0 = std::clamp(static_cast<int>(std::floor(src.top)), 0, height_ - 1);
+        const int x1 = std::clamp(static_cast<int>(std::ceil(src.right)) - 1, x0, width_ - 1);
+        const int y1 = std::clamp(static_cast<int>(std::ceil(src.bottom)) - 1, y0, height_ - 1);
+        const int bx0 = x0 / Block, by0 = y0 / Block, bx1 = x1 / Block + 1, by1 = y1 / Block + 1;
+        return At(bx1, by1) - At(bx0, by1) - At(bx1, by0) + At(bx0, by0) == 0;
+    }
+
+private:
+    int& At(int bx, int by) { return sums_[static_cast<size_t>(by) * (columns_ + 1) + bx]; }
+    int At(int bx, int by) const { return sums_[static_cast<size_t>(by) * (columns_ + 1) + bx]; }
+    std::vector<int> sums_;
+    int columns_ = 0, rows_ = 0, width_ = 0, height_ = 0;
+};
+
+// An edge on a whole drawable pixel, or outside the drawable, leaves no
+// partly covered pixel.
+bool CleanEdge(float v, float limit) {
+    return v <= 0 || v >= limit || std::fabs(v - std::round(v)) < 1e-3f;
+}
+
 bool Upload(Texture& t, int width, int height, const uint8_t* pixels) {
     if (!t.id)
         glGenTextures(1, &t.id);
@@ -67,9 +119,11 @@ void Release(Texture& t) {
 
 struct GlRenderer::Impl {
     std::array<GlProgram, static_cast<size_t>(PrimitiveKind::Count)> programs{};
-    GLuint vao = 0, vbo = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
     size_t vboBytes = 0;
+    uint32_t indexedPrimitives = 0;
     std::array<Texture, 2> bitmaps{};
+    std::array<OpaqueBlocks, 2> opaque{};
     std::unique_ptr<TextFace> face;
 
     // A text is rasterised once per pixel size and kept while it is drawn.
@@ -85,6 +139,7 @@ struct GlRenderer::Impl {
 
     std::vector<Instance> instances;
     std::vector<Batch> batches;
+    FrameStats stats;
     ColorF brush{0, 0, 0, 1};
     TextAlignment alignment = TextAlignment::Leading;
     int pixelWidth = 600, pixelHeight = 720;
@@ -96,6 +151,8 @@ struct GlRenderer::Impl {
                 glDeleteProgram(p.id);
         if (vbo)
             glDeleteBuffers(1, &vbo);
+        if (ibo)
+            glDeleteBuffers(1, &ibo);
         if (vao)
             glDeleteVertexArrays(1, &vao);
         for (Texture& t : bitmaps)
@@ -104,14 +161,14 @@ struct GlRenderer::Impl {
             Release(t.texture);
     }
 
-    Instance& Add(PrimitiveKind kind, GLuint texture) {
+    void Add(PrimitiveKind kind, GLuint texture, const Instance& primitive) {
         if (batches.empty() || batches.back().clear || batches.back().kind != kind ||
             batches.back().texture != texture)
-            batches.push_back(Batch{kind, texture, false, static_cast<uint32_t>(instances.size()),
-                                    0, ColorF{}});
+            batches.push_back(Batch{kind, texture, false, Primitives(), 0, ColorF{}});
         ++batches.back().count;
-        return instances.emplace_back();
+        instances.insert(instances.end(), 4, primitive);
     }
+    uint32_t Primitives() const { return static_cast<uint32_t>(instances.size() / 4); }
 
     CachedText& Text(std::string_view text) {
         const int size = face->PixelSize();
@@ -139,6 +196,8 @@ struct GlRenderer::Impl {
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+
+GlRenderer::FrameStats GlRenderer::LastFrameStats() const { return impl_->stats; }
 GlRenderer::~GlRenderer() = default;
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
@@ -156,14 +215,14 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
         return nullptr;
     glGenVertexArrays(1, &impl.vao);
     glGenBuffers(1, &impl.vbo);
+    glGenBuffers(1, &impl.ibo);
     glBindVertexArray(impl.vao);
     glBindBuffer(GL_ARRAY_BUFFER, impl.vbo);
-    for (GLuint i = 0; i < 3; ++i) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl.ibo);
+    for (GLuint i = 0; i < 3; ++i)
         glEnableVertexAttribArray(i);
-        glVertexAttribDivisor(i, 1);
-    }
     glBindVertexArray(0);
-    impl.instances.reserve(1 << 16);
+    impl.instances.reserve(4 << 14);
     impl.batches.reserve(1 << 12);
     if (glGetError() != GL_NO_ERROR) {
         error = "OpenGL reports an error while the renderer is made";
@@ -178,8 +237,9 @@ bool GlRenderer::CreateBitmap(BitmapId id, const ImageFrame& frame) {
     if (frame.width < 1 || frame.height < 1 || frame.width > maxSize || frame.height > maxSize ||
         frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height * 4)
         return false;
-    return Upload(impl_->bitmaps[static_cast<size_t>(id)], frame.width, frame.height,
-                  frame.pixels.data());
+    const size_t i = static_cast<size_t>(id);
+    impl_->opaque[i].Build(frame);
+    return Upload(impl_->bitmaps[i], frame.width, frame.height, frame.pixels.data());
 }
 
 void GlRenderer::BeginDraw(int pixelWidth, int pixelHeight) {
@@ -196,11 +256,12 @@ void GlRenderer::BeginDraw(int pixelWidth, int pixelHeight) {
 
 void GlRenderer::Clear(const ColorF& color) {
     impl_->batches.push_back(Batch{PrimitiveKind::Bitmap, 0, true,
-                                   static_cast<uint32_t>(impl_->instances.size()), 0, color});
+                                   impl_->Primitives(), 0, color});
 }
 
 void GlRenderer::EndDraw() {
     impl_->Draw();
+    impl_->stats = FrameStats{impl_->Primitives(), impl_->batches.size()};
     impl_->instances.clear();
     impl_->batches.clear();
 }
@@ -224,6 +285,18 @@ void GlRenderer::Impl::Draw() {
     }
     if (bytes)
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+    // Two triangles a primitive; gl_VertexID & 3 is the corner.
+    if (Primitives() > indexedPrimitives) {
+        indexedPrimitives = std::max(Primitives(), indexedPrimitives * 2);
+        std::vector<GLuint> indices(static_cast<size_t>(indexedPrimitives) * 6);
+        for (GLuint k = 0; k < indexedPrimitives; ++k) {
+            const GLuint corners[6] = {0, 1, 2, 2, 1, 3};
+            for (int j = 0; j < 6; ++j)
+                indices[k * 6 + j] = k * 4 + corners[j];
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
     for (GlProgram& p : programs) {
         glUseProgram(p.id);
         glUniform2f(p.scale, scaleX, scaleY);
@@ -232,6 +305,7 @@ void GlRenderer::Impl::Draw() {
     glActiveTexture(GL_TEXTURE0);
     GLuint program = 0;
     GLuint texture = 0;
+    bool blending = true;
     for (const Batch& b : batches) {
         if (b.clear) {
             const ColorF c = Premultiplied(b.clearColor);
@@ -242,13 +316,16 @@ void GlRenderer::Impl::Draw() {
         const GlProgram& p = programs[static_cast<size_t>(b.kind)];
         if (p.id != program)
             glUseProgram(program = p.id);
-        if (b.kind == PrimitiveKind::Bitmap && b.texture != texture)
+        if (b.texture && b.texture != texture)
             glBindTexture(GL_TEXTURE_2D, texture = b.texture);
+        const bool blend = b.kind != PrimitiveKind::OpaqueBitmap;
+        if (blend != blending)
+            (blending = blend) ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         for (GLuint i = 0; i < 3; ++i)
             glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<const void*>(b.first * sizeof(Instance) +
+                                  reinterpret_cast<const void*>(b.first * 4 * sizeof(Instance) +
                                                                 i * 4 * sizeof(float)));
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
     glUseProgram(0);
@@ -257,29 +334,34 @@ void GlRenderer::Impl::Draw() {
 void GlRenderer::SetColor(const ColorF& color) { impl_->brush = color; }
 
 void GlRenderer::DrawBitmap(BitmapId bitmap, const RectF& dst, const RectF& src) {
-    const Texture& t = impl_->bitmaps[static_cast<size_t>(bitmap)];
+    Impl& m = *impl_;
+    const Texture& t = m.bitmaps[static_cast<size_t>(bitmap)];
     if (!t.id || !(dst.right > dst.left) || !(dst.bottom > dst.top))
         return;
-    Instance& i = impl_->Add(PrimitiveKind::Bitmap, t.id);
-    i = Instance{{dst.left, dst.top, dst.right, dst.bottom},
+    const float w = static_cast<float>(m.pixelWidth), h = static_cast<float>(m.pixelHeight);
+    const bool opaque = CleanEdge(dst.left * m.scaleX, w) && CleanEdge(dst.right * m.scaleX, w) &&
+                        CleanEdge(dst.top * m.scaleY, h) && CleanEdge(dst.bottom * m.scaleY, h) &&
+                        m.opaque[static_cast<size_t>(bitmap)].Covers(src);
+    m.Add(opaque ? PrimitiveKind::OpaqueBitmap : PrimitiveKind::Bitmap, t.id,
+           Instance{{dst.left, dst.top, dst.right, dst.bottom},
                  {src.left, src.top, src.right, src.bottom},
-                 {1, 1, 1, 1}};
+                 {1, 1, 1, 1}});
 }
 
 void GlRenderer::DrawLine(const PointF& from, const PointF& to, float width) {
     const ColorF c = Premultiplied(impl_->brush);
     if (c.a <= 0 || !(width > 0))
         return;
-    Instance& i = impl_->Add(PrimitiveKind::Line, 0);
-    i = Instance{{from.x, from.y, to.x, to.y}, {width * 0.5f, 0, 0, 0}, {c.r, c.g, c.b, c.a}};
+    impl_->Add(PrimitiveKind::Line, 0,
+           Instance{{from.x, from.y, to.x, to.y}, {width * 0.5f, 0, 0, 0}, {c.r, c.g, c.b, c.a}});
 }
 
 void GlRenderer::FillEllipse(const PointF& center, float radiusX, float radiusY) {
     const ColorF c = Premultiplied(impl_->brush);
     if (c.a <= 0 || radiusX == 0 || radiusY == 0)
         return;
-    Instance& i = impl_->Add(PrimitiveKind::Ellipse, 0);
-    i = Instance{{center.x, center.y, radiusX, radiusY}, {0, 0, 0, 0}, {c.r, c.g, c.b, c.a}};
+    impl_->Add(PrimitiveKind::Ellipse, 0,
+           Instance{{center.x, center.y, radiusX, radiusY}, {0, 0, 0, 0}, {c.r, c.g, c.b, c.a}});
 }
 
 void GlRenderer::SetTextAlignment(TextAlignment alignment) { impl_->alignment = alignment; }
@@ -304,17 +386,17 @@ void GlRenderer::DrawText(std::string_view text, const RectF& layout) {
         // Whole drawable pixels keep the glyphs sharp.
         left = std::round(left * m.scaleX) / m.scaleX;
         const float top = std::round(layout.top * m.scaleY + line.top) / m.scaleY;
-        Instance& i = m.Add(PrimitiveKind::Bitmap, t.texture.id);
-        i = Instance{{left, top, left + line.width / m.scaleX, top + rows / m.scaleY},
+        m.Add(PrimitiveKind::Bitmap, t.texture.id,
+               Instance{{left, top, left + line.width / m.scaleX, top + rows / m.scaleY},
                      {0, static_cast<float>(line.top), static_cast<float>(line.width),
                       static_cast<float>(line.top + rows)},
-                     {c.r, c.g, c.b, c.a}};
+                     {c.r, c.g, c.b, c.a}});
     }
 }
 
 void GlRenderer::GlowLine(uint32_t rgb, const PointF& from, const PointF& to) {
     const ColorF c = MakeColorF(rgb);
-    Instance& i = impl_->Add(PrimitiveKind::Glow, 0);
-    i = Instance{{from.x, from.y, to.x, to.y}, {c.r, c.g, c.b, 0}, {0, 0, 0, 0}};
+    impl_->Add(PrimitiveKind::Glow, 0,
+           Instance{{from.x, from.y, to.x, to.y}, {c.r, c.g, c.b, 0}, {0, 0, 0, 0}});
     impl_->brush = c;
 }

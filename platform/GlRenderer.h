@@ -24,6 +24,12 @@ public:
     // Draws everything batched since BeginDraw.
     void EndDraw();
 
+    // What the last EndDraw drew: primitives, and the runs they were drawn in.
+    struct FrameStats {
+        size_t primitives = 0, batches = 0;
+    };
+    FrameStats LastFrameStats() const;
+
     // RenderTarget
     void SetColor(const ColorF& color) override;
     void DrawBitmap(BitmapId bitmap, const RectF& dst, const RectF& src) override;

@@ -29,13 +29,15 @@ struct Surface {
             ADD_FAILURE() << error;
             return;
         }
-        // Sprite sheet: a red 2 x 2 block beside a green one, opaque; the
-        // background a single blue pixel.
+        // Sprite sheet: 2 x 2 blocks of opaque red, opaque green and clear,
+        // side by side; the background a single blue pixel.
         ImageFrame sheet;
-        sheet.width = 4, sheet.height = 2;
-        for (int i = 0; i < 8; ++i) {
-            const bool red = i % 4 < 2;
-            sheet.pixels.insert(sheet.pixels.end(), {uint8_t(red ? 255 : 0), uint8_t(red ? 0 : 255), 0, 255});
+        sheet.width = 6, sheet.height = 2;
+        for (int i = 0; i < 12; ++i) {
+            const int block = i % 6 / 2;
+            sheet.pixels.insert(sheet.pixels.end(), {uint8_t(block == 0 ? 255 : 0),
+                                                     uint8_t(block == 1 ? 255 : 0), 0,
+                                                     uint8_t(block < 2 ? 255 : 0)});
         }
         EXPECT_TRUE(renderer->CreateBitmap(BitmapId::SpriteSheet, sheet));
         ImageFrame blue;
@@ -102,6 +104,18 @@ TEST_F(Renderer, SpriteSamplesOnlyItsSourceRectangleAtAFractionalPosition) {
     EXPECT_PIXEL(100, 60, 128, 0, 0, 2);
     EXPECT_PIXEL(110, 50, 191, 0, 0, 2);
     EXPECT_PIXEL(121, 60, 0, 0, 0, 0);
+}
+
+TEST_F(Renderer, ClearTexelsKeepWhatIsBelowOnWholePixels) {
+    // Opaque pictures on whole pixels are drawn without blending; a picture
+    // with clear texels must still blend.
+    GlRenderer& r = Begin();
+    r.DrawBitmap(BitmapId::Background, RectF{0, 0, 600, 720}, RectF{0, 0, 1, 1});
+    r.DrawBitmap(BitmapId::SpriteSheet, RectF{100, 100, 140, 120}, RectF{2, 0, 6, 2});
+    End();
+    EXPECT_PIXEL(50, 50, 0, 0, 255, 0);
+    EXPECT_PIXEL(105, 110, 0, 255, 0, 0);
+    EXPECT_PIXEL(135, 110, 0, 0, 255, 0);
 }
 
 TEST_F(Renderer, LineHasRoundCapsAndClampsBrightColours) {
@@ -198,6 +212,7 @@ TEST_F(Renderer, KeepsCallOrderAcrossBatches) {
     r.GlowLine(0xFFFFFF, PointF{195, 200}, PointF{205, 200});
     r.DrawBitmap(BitmapId::Background, RectF{199, 199, 201, 201}, RectF{0, 0, 1, 1});
     End();
+    EXPECT_EQ(surface_->renderer->LastFrameStats().batches, 6u) << "clear, then one run per call";
     EXPECT_PIXEL(192, 192, 0, 255, 0, 0);  // sprite over ellipse over background
     EXPECT_PIXEL(196, 200, 255, 255, 255, 0);
     EXPECT_PIXEL(200, 200, 0, 0, 255, 0);

@@ -1,0 +1,253 @@
+// The real renderer on the heaviest frames: a busy recorded run of a whole
+// stage of both editions, and a synthetic frame of 8,000 glow lines over
+// large sprites. Each frame is replayed into GlRenderer offscreen and timed
+// to glFinish. Prints the median and worst milliseconds per frame.
+//
+//   bench_render [--frames N] [--repeat R]
+//
+// For the two-core figure: LP_NUM_THREADS=2 taskset -c 0,1 bench_render
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/Frame.h"
+#include "game/World.h"
+#include "platform/GlRenderer.h"
+#include "platform/Offscreen.h"
+#include "sound/SoundPlayer.h"
+#include "tools/trace/Trace.h"
+
+namespace {
+
+constexpr long StageFrames = 14300;
+const std::filesystem::path Root = std::filesystem::path(__FILE__).parent_path().parent_path();
+
+// One drawing call, kept to be replayed.
+struct Call {
+    enum Kind : uint8_t { Color, Bitmap, Line, Ellipse, Align, Text, Glow } kind;
+    BitmapId bitmap{};
+    TextAlignment alignment{};
+    ColorF color{};
+    RectF dst{}, src{};
+    PointF a{}, b{};
+    float width = 0;
+    uint32_t rgb = 0;
+    uint32_t text = 0; // index into the frame's texts
+};
+
+struct RecordedFrame {
+    std::string name;
+    std::vector<Call> calls;
+    std::vector<std::string> texts;
+    size_t draws = 0;
+};
+
+class Recorder final : public RenderTarget, public SoundPlayer {
+public:
+    RecordedFrame frame;
+    void SetColor(const ColorF& c) override { Push(Call{Call::Color}).color = c; }
+    void DrawBitmap(BitmapId id, const RectF& d, const RectF& s) override {
+        Call& c = Push(Call{Call::Bitmap});
+        c.bitmap = id, c.dst = d, c.src = s;
+        ++frame.draws;
+    }
+    void DrawLine(const PointF& f, const PointF& t, float w) override {
+        Call& c = Push(Call{Call::Line});
+        c.a = f, c.b = t, c.width = w;
+        ++frame.draws;
+    }
+    void FillEllipse(const PointF& p, float rx, float ry) override {
+        Call& c = Push(Call{Call::Ellipse});
+        c.a = p, c.b = PointF{rx, ry};
+        ++frame.draws;
+    }
+    void SetTextAlignment(TextAlignment al) override { Push(Call{Call::Align}).alignment = al; }
+    void DrawText(std::string_view t, const RectF& l) override {
+        Call& c = Push(Call{Call::Text});
+        c.dst = l, c.text = static_cast<uint32_t>(frame.texts.size());
+        frame.texts.emplace_back(t);
+        ++frame.draws;
+    }
+    void GlowLine(uint32_t rgb, const PointF& f, const PointF& t) override {
+        Call& c = Push(Call{Call::Glow});
+        c.rgb = rgb, c.a = f, c.b = t;
+        frame.draws += 3; // three strokes' worth of drawing
+    }
+    void Play(std::string_view, bool, NotifyWindow*) override {}
+
+private:
+    Call& Push(const Call& c) { return frame.calls.emplace_back(c); }
+};
+
+void Replay(const RecordedFrame& f, RenderTarget& r) {
+    for (const Call& c : f.calls) {
+        switch (c.kind) {
+        case Call::Color: r.SetColor(c.color); break;
+        case Call::Bitmap: r.DrawBitmap(c.bitmap, c.dst, c.src); break;
+        case Call::Line: r.DrawLine(c.a, c.b, c.width); break;
+        case Call::Ellipse: r.FillEllipse(c.a, c.b.x, c.b.y); break;
+        case Call::Align: r.SetTextAlignment(c.alignment); break;
+        case Call::Text: r.DrawText(f.texts[c.text], c.dst); break;
+        case Call::Glow: r.GlowLine(c.rgb, c.a, c.b); break;
+        }
+    }
+}
+
+// The `keep` frames of a whole stage with the most drawing, per edition.
+void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>& out) {
+    std::vector<KeyEvent> events;
+    std::string error;
+    if (!LoadKeyEvents((Root / "tests/inputs/busy.txt").string(), events, error)) {
+        std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        std::exit(2);
+    }
+    ZeroWorld();
+    SecondEdition = secondEdition;
+    ResetGame();
+    std::vector<RecordedFrame> best;
+    Recorder rec;
+    size_t next = 0;
+    for (long n = 1; n <= StageFrames; ++n) {
+        for (; next < events.size() && events[next].frame <= n; ++next) {
+            const KeyEvent& e = events[next];
+            KeyDown[e.vk] = e.down ? 1 : 0;
+            if (!e.down)
+                KeyLatch[e.vk] = 0;
+        }
+        rec.frame.calls.clear();
+        rec.frame.texts.clear();
+        rec.frame.draws = 0;
+        RunFrame(rec, rec);
+        DrawExplosions(rec);
+        if (best.size() < keep || rec.frame.draws > best.back().draws) {
+            rec.frame.name = std::string(secondEdition ? "b" : "a") + " frame " + std::to_string(n);
+            if (best.size() == keep)
+                best.pop_back();
+            best.push_back(rec.frame);
+            std::sort(best.begin(), best.end(),
+                      [](const RecordedFrame& x, const RecordedFrame& y) { return x.draws > y.draws; });
+        }
+    }
+    out.insert(out.end(), best.begin(), best.end());
+}
+
+// 8,000 glow lines of every angle over two backdrop layers, the title picture
+// and forty large sprites.
+RecordedFrame Synthetic(bool pictures, bool lines) {
+    Recorder rec;
+    if (pictures) {
+    rec.DrawBitmap(BitmapId::Background, RectF{0, -500, 600, 1036}, RectF{0, 0, 600, 1536});
+    rec.DrawBitmap(BitmapId::Background, RectF{0, -300, 600, 1236}, RectF{0, 1536, 600, 3072});
+    for (int i = 0; i < 40; ++i) {
+        const float x = static_cast<float>((i * 97) % 540), y = static_cast<float>((i * 211) % 660);
+        rec.DrawBitmap(BitmapId::SpriteSheet, RectF{x, y, x + 96, y + 96},
+                       RectF{static_cast<float>(i % 4) * 64, 0, static_cast<float>(i % 4) * 64 + 64, 64});
+    }
+    }
+    uint32_t seed = 1;
+    auto next = [&] { return (seed = seed * 214013u + 2531011u) >> 16 & 0x7FFF; };
+    for (int i = 0; i < (lines ? 8000 : 0); ++i) {
+        const float x = static_cast<float>(next() % 600), y = static_cast<float>(next() % 720);
+        const float angle = static_cast<float>(next()) / 32768.0f * 6.2831853f;
+        const float len = 6.0f + static_cast<float>(next() % 20);
+        rec.GlowLine(i % 3 == 0 ? 0xFF4020 : i % 3 == 1 ? 0x20FF80 : 0x202040, PointF{x, y},
+                     PointF{x + len * std::cos(angle), y + len * std::sin(angle)});
+    }
+    if (pictures)
+        rec.DrawBitmap(BitmapId::Background, RectF{0, 0, 600, 768}, RectF{600, 0, 1800, 768});
+    rec.frame.name = pictures && lines ? "synthetic" : pictures ? "  its pictures" : "  its lines";
+    return rec.frame;
+}
+
+// The shipped pictures where they exist, else stand-ins of the same size.
+ImageFrame Picture(const char* name, int width, int height, bool opaque) {
+    ImageFrame frame;
+    std::string reason;
+    const std::filesystem::path path = Root / "assets" / "images" / name;
+    if (std::filesystem::exists(path)) {
+        try {
+            LoadImageFrame(path.string(), frame, reason);
+            return frame;
+        } catch (int) {
+            std::fprintf(stderr, "bench_render: %s\n", reason.c_str());
+        }
+    }
+    frame.width = width, frame.height = height;
+    frame.pixels.resize(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < frame.pixels.size(); i += 4) {
+        const uint8_t a = opaque || i / 4 % 7 ? 255 : 128;
+        frame.pixels[i] = static_cast<uint8_t>(i * 7 % a), frame.pixels[i + 1] = static_cast<uint8_t>(i / 13 % a);
+        frame.pixels[i + 2] = static_cast<uint8_t>(i % a), frame.pixels[i + 3] = a;
+    }
+    return frame;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    size_t keep = 3;
+    int repeat = 15;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--frames"))
+            keep = static_cast<size_t>(std::max(1, std::atoi(argv[i + 1])));
+        else if (!std::strcmp(argv[i], "--repeat"))
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+    }
+    std::vector<RecordedFrame> frames;
+    frames.push_back(Synthetic(true, true));
+    frames.push_back(Synthetic(true, false));
+    frames.push_back(Synthetic(false, true));
+    RecordHeaviest(false, keep, frames);
+    RecordHeaviest(true, keep, frames);
+
+    std::string error;
+    auto context = OffscreenContext::Create(600, 720, error);
+    std::unique_ptr<GlRenderer> renderer = context ? GlRenderer::Create(error) : nullptr;
+    if (!renderer) {
+        std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        return 2;
+    }
+    renderer->CreateBitmap(BitmapId::Background, Picture("back01.png", 1800, 3072, true));
+    renderer->CreateBitmap(BitmapId::SpriteSheet, Picture("jiki1.png", 512, 512, false));
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("%s, LP_NUM_THREADS=%s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                threads ? threads : "(all)");
+    std::printf("%-16s %6s %6s %6s %6s %7s %10s %10s\n", "frame", "glows", "bitmap", "other",
+                "prims", "batches", "median ms", "worst ms");
+    for (const RecordedFrame& f : frames) {
+        std::vector<double> ms;
+        for (int r = 0; r <= repeat; ++r) {
+            const auto start = std::chrono::steady_clock::now();
+            context->Bind();
+            renderer->BeginDraw(600, 720);
+            renderer->Clear(ColorF{0, 0, 0, 1});
+            Replay(f, *renderer);
+            renderer->EndDraw();
+            glFinish();
+            const double t = std::chrono::duration<double, std::milli>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+            if (r > 0) // the first run makes the text textures and warms the caches
+                ms.push_back(t);
+        }
+        std::sort(ms.begin(), ms.end());
+        size_t kinds[7] = {};
+        for (const Call& c : f.calls)
+            ++kinds[c.kind];
+        const GlRenderer::FrameStats stats = renderer->LastFrameStats();
+        std::printf("%-16s %6zu %6zu %6zu %6zu %7zu %10.2f %10.2f\n", f.name.c_str(),
+                    kinds[Call::Glow], kinds[Call::Bitmap],
+                    kinds[Call::Line] + kinds[Call::Ellipse] + kinds[Call::Text], stats.primitives,
+                    stats.batches, ms[ms.size() / 2], ms.back());
+    }
+    return 0;
+}

@@ -34,8 +34,12 @@ public:
     }
 };
 
+// The process ends here; the audio thread is stopped first so that it cannot
+// run into the sound table as the statics go.
 int StartupFailed(const std::string& what) {
     std::fprintf(stderr, "stgame: %s\n", what.c_str());
+    DShowHLP::Shutdown();
+    SDL_Quit();
     return 1;
 }
 
@@ -82,11 +86,11 @@ int RunGame() {
     ResetGame();
 
     std::string error;
-    std::unique_ptr<GameWindow> window = GameWindow::Create(WindowTitle, ClientWidth, ClientHeight, error);
-    if (!window)
-        return StartupFailed("cannot open the window: " + error);
+    auto window = std::make_unique<GameWindow>();
     if (!CreateDeviceIndependentResources(*window, error))
         return StartupFailed("cannot make the drawing resources: " + error);
+    if (!window->Open(WindowTitle, ClientWidth, ClientHeight, error))
+        return StartupFailed("cannot open the window: " + error);
 
     DShowPlayer sound;
     WindowContext context{*window, sound, Paints, {}};
@@ -97,8 +101,11 @@ int RunGame() {
     WndProc(context, first);
 
     SDL_TimerID timer = SDL_AddTimer(FramePeriodMs, &FrameTimerTick, nullptr);
-    if (timer == 0)
-        return StartupFailed(std::string("cannot start the frame timer: ") + SDL_GetError());
+    if (timer == 0) {
+        std::string reason = SDL_GetError();
+        window.reset();
+        return StartupFailed("cannot start the frame timer: " + reason);
+    }
     LastTickTime.store(SDL_GetTicks());
 
     const long lossFrame = DeviceLossFrame();

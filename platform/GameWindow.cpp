@@ -4,8 +4,15 @@
 
 #include "platform/GlRenderer.h"
 
-std::unique_ptr<GameWindow> GameWindow::Create(const char* title, int width, int height,
-                                               std::string& error) {
+GameWindow::GameWindow() = default;
+
+GameWindow::~GameWindow() {
+    DiscardTarget();
+    if (window_)
+        SDL_DestroyWindow(window_);
+}
+
+bool GameWindow::Open(const char* title, int width, int height, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -20,19 +27,12 @@ std::unique_ptr<GameWindow> GameWindow::Create(const char* title, int width, int
     // Not resizable, hence no maximise button either. On a high-density
     // display the drawable has more pixels than the window has points.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
-    if (!window) {
+    window_ = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (!window_) {
         error = SDL_GetError();
-        return nullptr;
+        return false;
     }
-    return std::unique_ptr<GameWindow>(new GameWindow(window));
-}
-
-GameWindow::GameWindow(SDL_Window* window) : window_(window) {}
-
-GameWindow::~GameWindow() {
-    DiscardTarget();
-    SDL_DestroyWindow(window_);
+    return true;
 }
 
 void GameWindow::Show() {

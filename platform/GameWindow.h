@@ -12,11 +12,12 @@ class GlRenderer;
 
 class GameWindow final : public RenderDevice {
 public:
-    // A fixed-size window with this client area, hidden, centred in the
-    // usable area of the first display. Null with the reason on failure.
-    static std::unique_ptr<GameWindow> Create(const char* title, int width, int height,
-                                              std::string& error);
+    GameWindow();
     ~GameWindow() override;
+
+    // A fixed-size window with this client area, hidden, centred in the
+    // usable area of the first display. False with the reason on failure.
+    bool Open(const char* title, int width, int height, std::string& error);
 
     void Show();
     SDL_Window* Handle() const { return window_; }
@@ -34,9 +35,7 @@ public:
     void ForceLoss() override { lossForced_ = true; }
 
 private:
-    explicit GameWindow(SDL_Window* window);
-
-    SDL_Window* window_;
+    SDL_Window* window_ = nullptr;
     void* context_ = nullptr; // SDL_GLContext
     std::unique_ptr<GlRenderer> renderer_;
     bool lossForced_ = false;

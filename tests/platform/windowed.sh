@@ -121,12 +121,13 @@ else
   fail "no game window"; cat "$work/full/err.txt"
 fi
 
-# --- The second edition opens and closes the same way.
-start "$work/full" "$game_b" SDL_AUDIODRIVER=dummy
+# --- The second edition, with no audio device: it starts silent and closes the same way.
+start "$work/full" "$game_b" SDL_AUDIODRIVER=no-such-driver
 if wid=$(poll 15 game_window); then
   "$wmclose" "$wid"
   finish
   check "the second edition closes with 0 (got $status)" [ "$status" = 0 ]
+  check "it said it plays silently" grep -q 'no audio device, playing silently' "$work/full/err.txt"
 else
   fail "no window of the second edition"
 fi

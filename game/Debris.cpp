@@ -1,5 +1,7 @@
 #include "game/Debris.h"
 
+#include <cstring>
+
 #include "game/Parked.h"
 #include "game/Random.h"
 #include "game/World.h"
@@ -11,6 +13,8 @@ namespace {
 constexpr int LastSpark = 160;      // 0 to 160 sparks, 161 to 220 chunks
 constexpr int LastSparkA = 80;      // sparks 0 to 80 are kind A
 constexpr int ReleasedPerBurst = 220;
+constexpr int DebrisRun = 17; // 13 runs to a row
+static_assert(DebrisPerSlot % DebrisRun == 0);
 constexpr float SparkLife = 100;
 
 constexpr RectF SparkASource{94, 84, 110, 100};
@@ -69,36 +73,57 @@ void Fly(DebrisParticle& p, int j, RenderTarget& target) {
     }
 }
 
-bool OutOfBounds(const DebrisParticle& p) {
-    return p.x <= -100 || p.x >= 700 || p.y <= -100 || p.y >= 868;
+// The ship's box for debris, taken once per row: nothing in the row moves the ship.
+struct ShipBox {
+    float right, left, bottom, top;
+};
+
+ShipBox CurrentShipBox() {
+    return ShipBox{PlayerX + 50, PlayerX, PlayerY + 100, PlayerY};
 }
 
-bool TouchesShip(const DebrisParticle& p) {
-    return p.x <= PlayerX + 50 && PlayerX <= p.x + 16 && p.y <= PlayerY + 100 &&
-           PlayerY <= p.y + 16;
+bool Gone(const DebrisParticle& p, const ShipBox& ship) {
+    const bool out = p.x <= -100 || p.x >= 700 || p.y <= -100 || p.y >= 868;
+    return out || (p.x <= ship.right && ship.left <= p.x + 16 && p.y <= ship.bottom &&
+                   ship.top <= p.y + 16);
+}
+
+// Bit for bit: such a particle would only be parked again.
+bool IsParked(const DebrisParticle& p) {
+    return std::memcmp(&p, &ParkedParticle, sizeof p) == 0;
 }
 
 } // namespace
 
 void RunDebris(int slot, RenderTarget& target, SoundPlayer& sound) {
     EnemySlot& enemy = Enemies[slot];
-    if (enemy.hit <= 0 && AllParked(Debris[slot]))
+    DebrisParticle (&row)[DebrisPerSlot] = Debris[slot];
+    const bool bursting = enemy.hit > 0; // and hit only falls within the loop
+    if (!bursting && AllParked<DebrisParticle, DebrisPerSlot>(row))
         return;
-    for (int j = 0; j < DebrisPerSlot; ++j) {
-        DebrisParticle& p = Debris[slot][j];
-        // dyingTime rises once per index, so a whole burst happens in this loop.
-        if (enemy.hit > 0) {
-            enemy.dyingTime += 1;
-            if (SecondEdition && enemy.dyingTime == 2)
-                sound.Play("hit", false, nullptr);
-            if (enemy.dyingTime >= 1 && enemy.dyingTime <= ReleasedPerBurst)
-                Release(p, j, enemy);
-            if (enemy.dyingTime >= ReleasedPerBurst + 1)
-                RemoveEnemy(enemy);
+    const ShipBox ship = CurrentShipBox();
+    for (int first = 0; first < DebrisPerSlot; first += DebrisRun) {
+        // Even a live row is mostly parked: whole runs of it are skipped at once.
+        if (!bursting && AllParked<DebrisParticle, DebrisRun>(&row[first]))
+            continue;
+        for (int j = first; j < first + DebrisRun; ++j) {
+            DebrisParticle& p = row[j];
+            // dyingTime rises once per index, so a whole burst happens in this loop.
+            if (bursting && enemy.hit > 0) {
+                enemy.dyingTime += 1;
+                if (SecondEdition && enemy.dyingTime == 2)
+                    sound.Play("hit", false, nullptr);
+                if (enemy.dyingTime >= 1 && enemy.dyingTime <= ReleasedPerBurst)
+                    Release(p, j, enemy);
+                if (enemy.dyingTime >= ReleasedPerBurst + 1)
+                    RemoveEnemy(enemy);
+            }
+            if (p.state == 1)
+                Fly(p, j, target);
+            else if (IsParked(p))
+                continue;
+            if (Gone(p, ship))
+                Park(p);
         }
-        if (p.state == 1)
-            Fly(p, j, target);
-        if (OutOfBounds(p) || TouchesShip(p))
-            Park(p);
     }
 }

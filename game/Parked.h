@@ -1,5 +1,5 @@
-// Whole rows of free objects. Most rows of the bullet and debris tables are
-// parked in most frames; a row whose every record is parked bit for bit can be
+// Whole runs of free objects. Most rows of the bullet and debris tables are
+// parked in most frames; a run whose every record is parked bit for bit can be
 // skipped, since running it would rewrite the same values and draw nothing.
 #pragma once
 
@@ -12,22 +12,26 @@
 constexpr EnemyShot ParkedShot{ParkX, ParkY, 0};
 constexpr DebrisParticle ParkedParticle{ParkX, ParkY, 0, 0, 0, 0};
 
+template <typename Record>
+constexpr Record ParkedRecord = ParkedShot;
+template <>
+constexpr DebrisParticle ParkedRecord<DebrisParticle> = ParkedParticle;
+
+// N parked records, to compare whole runs against at once.
 template <typename Record, std::size_t N>
-bool AllParked(const Record (&row)[N], const Record& parked) {
-    static const std::array<Record, N> reference = [&] {
-        std::array<Record, N> r;
-        r.fill(parked);
-        return r;
-    }();
-    return std::memcmp(row, reference.data(), sizeof row) == 0;
+const std::array<Record, N> ParkedRun = [] {
+    std::array<Record, N> run;
+    run.fill(ParkedRecord<Record>);
+    return run;
+}();
+
+// The N records from `first`, bit for bit.
+template <typename Record, std::size_t N>
+bool AllParked(const Record* first) {
+    return std::memcmp(first, ParkedRun<Record, N>.data(), N * sizeof(Record)) == 0;
 }
 
-inline bool AllParked(const EnemyShot (&row)[RingShotsPerSlot]) {
-    return AllParked(row, ParkedShot);
-}
-inline bool AllParked(const EnemyShot (&row)[FanShotsPerSlot]) {
-    return AllParked(row, ParkedShot);
-}
-inline bool AllParked(const DebrisParticle (&row)[DebrisPerSlot]) {
-    return AllParked(row, ParkedParticle);
+template <std::size_t N>
+bool AllParked(const EnemyShot (&row)[N]) {
+    return AllParked<EnemyShot, N>(row);
 }

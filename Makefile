@@ -28,5 +28,16 @@ assets: build
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# Honours PREFIX (default /usr/local) and DESTDIR; uninstall removes what
+# the last install listed, under the same DESTDIR.
+install: build
+	cmake --install $(BUILD) --prefix "$(or $(PREFIX),/usr/local)"
+
+uninstall:
+	cmake -DVX_MANIFEST=$(BUILD)/install_manifest.txt -P packaging/Uninstall.cmake
+
+package: build
+	cd $(BUILD) && cpack
+
 clean:
 	rm -rf $(BUILD)

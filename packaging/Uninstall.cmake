@@ -1,0 +1,49 @@
+# Removes what an install wrote, as listed in its manifest, then the game's
+# own data folders once they are empty. Shared folders (share/applications,
+# the icon theme, games/) stay, even when empty.
+#
+#   cmake -DVX_MANIFEST=build/install_manifest.txt [-DVX_DATA_DIR=share/games/vortanix] -P Uninstall.cmake
+# DESTDIR in the environment is put before every path, as at install time.
+
+if(NOT VX_MANIFEST)
+  message(FATAL_ERROR "uninstall: VX_MANIFEST is not set")
+endif()
+if(NOT EXISTS "${VX_MANIFEST}")
+  message(FATAL_ERROR "uninstall: ${VX_MANIFEST} not found: nothing was installed from this build")
+endif()
+if(NOT VX_DATA_DIR)
+  set(VX_DATA_DIR share/games/vortanix)
+endif()
+
+file(STRINGS "${VX_MANIFEST}" installed)
+set(missing 0)
+set(data_dirs)
+foreach(path IN LISTS installed)
+  set(path "$ENV{DESTDIR}${path}")
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+  else()
+    message(STATUS "Already gone: ${path}")
+    math(EXPR missing "${missing} + 1")
+  endif()
+  # Note every folder from the file's up to the data folder itself.
+  get_filename_component(dir "${path}" DIRECTORY)
+  while(dir MATCHES "/${VX_DATA_DIR}(/|$)")
+    list(APPEND data_dirs "${dir}")
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
+endforeach()
+
+# Deepest first, so a folder is empty by the time its turn comes.
+list(REMOVE_DUPLICATES data_dirs)
+list(SORT data_dirs ORDER DESCENDING)
+foreach(dir IN LISTS data_dirs)
+  file(GLOB left "${dir}/*" "${dir}/.*")
+  if(IS_DIRECTORY "${dir}" AND NOT left)
+    file(REMOVE_RECURSE "${dir}")
+  endif()
+endforeach()
+if(missing GREATER 0)
+  message(STATUS "${missing} installed file(s) were already gone")
+endif()

@@ -94,7 +94,7 @@ struct MoveRow {
     bool fighters; // slots 0 to 8, else 9 to 47
     bool trios;
     bool turns;
-    float change[4]; // per quarter of the moveTime cycle, in heading steps
+    float change[4]; // added to heading, by quarter of the moveTime cycle
     bool xStep;      // 6 cos theta across
     bool ySwirl;     // 6 sin theta down
     float yDrift;
@@ -125,6 +125,10 @@ void Step(EnemySlot& enemy, const MoveRow& row) {
             enemy.heading += row.change[3];
         if (enemy.moveTime >= 1201)
             enemy.moveTime = 0;
+    }
+    if (!row.xStep && !row.ySwirl) {
+        enemy.y += row.yDrift;
+        return;
     }
     // The heading is scaled as if to degrees and then used as radians.
     const float theta = enemy.heading * 180.0f / Pi;

@@ -59,30 +59,51 @@ cairo_surface_t* FarTile() {
   cairo_pattern_destroy(p);
 
   Rng rng(0x5EED0001);
-  // A faint nebula: a violet stream with teal and rose edges, laid diagonally.
-  struct Cloud {
-    double x, y, rx, ry;
-    Rgb c;
-    double a;
+  // A faint nebula: two winding streams that run the height of the tile.
+  // Their paths repeat with the tile, so the nebula has no seam either.
+  struct Stream {
+    double centre, swing, phase, width;
+    Rgb inner, outer;
   };
-  std::vector<Cloud> clouds;
-  for (int i = 0; i < 46; ++i) {
-    const double t = rng.Unit();
-    const double x = 40 + t * 520 + rng.Range(-70, 70);
-    const double y = 120 + t * 420 + rng.Range(-90, 90);
-    const Rgb c = i % 3 == 0 ? Hex(0x1C4A78) : (i % 3 == 1 ? Hex(0x4A2478) : Hex(0x6A1E4A));
-    clouds.push_back({x, y, rng.Range(50, 150), rng.Range(40, 110), c, rng.Range(0.05, 0.13)});
-  }
-  for (int i = 0; i < 10; ++i)
-    clouds.push_back({rng.Range(0, 600), rng.Range(0, 768), rng.Range(80, 200), rng.Range(60, 160),
-                      Hex(0x142450), rng.Range(0.05, 0.10)});
-  for (const Cloud& c : clouds) Wrapped(cr, [&] { SoftBlob(cr, c.x, c.y, c.rx, c.ry, c.c, c.a); });
-  // Dark dust lanes cut through the glow.
-  for (int i = 0; i < 8; ++i) {
-    const double t = rng.Unit();
-    const double x = 80 + t * 440, y = 160 + t * 380 + rng.Range(-40, 40);
-    const double rx = rng.Range(40, 90), ry = rng.Range(14, 30);
-    Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, Hex(0x000000), 0.35); });
+  const Stream streams[] = {
+      {300, 170, 0.3, 90, Hex(0x5A2A8A), Hex(0x2A1A5A)},
+      {330, 150, 2.4, 60, Hex(0x1E5A8A), Hex(0x10284A)},
+  };
+  // Whole turns of t only, so the path closes on itself at the tile's edge.
+  auto PathX = [](const Stream& st, double t) {
+    return st.centre + st.swing * std::sin(2 * M_PI * t + st.phase) +
+           st.swing * 0.4 * std::sin(4 * M_PI * t + 2 * st.phase + 1.0);
+  };
+  for (const Stream& st : streams) {
+    for (int i = 0; i < 160; ++i) {
+      const double t = i / 160.0;
+      const double y = t * kTileH + rng.Range(-10, 10);
+      const double x = PathX(st, t) + rng.Range(-30, 30);
+      const double rx = st.width * rng.Range(0.5, 1.3) * (0.7 + 0.5 * std::sin(6 * M_PI * t + st.phase)),
+                   ry = rx * rng.Range(0.5, 0.9);
+      const double glow = 0.5 + 0.5 * std::sin(4 * M_PI * t + st.phase * 2);
+      const Rgb c = Mix(st.outer, st.inner, glow);
+      const double a = rng.Range(0.025, 0.06) * (0.6 + glow);
+      Wrapped(cr, [&] { SoftBlob(cr, x, y, rx * 1.8, ry * 1.8, st.outer, a * 0.6); });
+      Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, c, a); });
+    }
+    // Brighter knots, rose-tinted, where the stream is densest.
+    for (int i = 0; i < 7; ++i) {
+      const double t = rng.Unit();
+      const double x = PathX(st, t);
+      const double y = t * kTileH;
+      const double r = rng.Range(25, 50);
+      Wrapped(cr, [&] { SoftBlob(cr, x, y, r, r * 0.8, Hex(0x8A3A7A), 0.07); });
+      Wrapped(cr, [&] { SoftBlob(cr, x, y, r * 0.4, r * 0.35, Hex(0xC080C0), 0.06); });
+    }
+    // Dark dust lanes along its edge.
+    for (int i = 0; i < 40; ++i) {
+      const double t = rng.Unit();
+      const double x = PathX(st, t) + st.width * 0.6;
+      const double y = t * kTileH;
+      const double rx = rng.Range(20, 45), ry = rng.Range(8, 18);
+      Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, Hex(0x000000), 0.12); });
+    }
   }
 
   // Three densities of stars: dust, ordinary stars, a few bright ones.
@@ -203,6 +224,55 @@ void Girder(cairo_t* cr, double x, double y, double len, double angle) {
   });
 }
 
+// A torn-off solar wing: dark cells in a metal frame, one end ripped away.
+void SolarWreck(cairo_t* cr, double x, double y, double angle) {
+  Wrapped(cr, [&] {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    const std::vector<Pt> outline = {{-70, -26}, {52, -26}, {60, -14}, {48, -4}, {64, 8}, {44, 26}, {-70, 26}};
+    PolyPath(cr, outline);
+    cairo_save(cr);
+    cairo_clip_preserve(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(-70, -26, 60, 26);
+    AddStop(p, 0, Hex(0x2A3A6A));
+    AddStop(p, 0.5, Hex(0x141C3A));
+    AddStop(p, 1, Hex(0x080A18));
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+    cairo_set_line_width(cr, 1.2);
+    SetRgb(cr, Hex(0x6A7490), 0.7);
+    for (double gx = -70; gx < 70; gx += 16) {
+      cairo_move_to(cr, gx, -26);
+      cairo_line_to(cr, gx, 26);
+    }
+    for (double gy = -26; gy <= 26; gy += 13) {
+      cairo_move_to(cr, -70, gy);
+      cairo_line_to(cr, 70, gy);
+    }
+    cairo_stroke(cr);
+    // A sheen across the cells from the top-left.
+    p = cairo_pattern_create_linear(-70, -26, -10, 26);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0.6, 0.7, 1, 0.25);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.6, 0.7, 1, 0);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
+    PolyPath(cr, outline);
+    cairo_set_line_width(cr, 2.0);
+    SetRgb(cr, Hex(0x3A3E50));
+    cairo_stroke(cr);
+    // The boom it hung from.
+    cairo_rectangle(cr, -96, -4, 28, 8);
+    SetRgb(cr, Hex(0x4A4E60));
+    cairo_fill(cr);
+    Glow(cr, -92, 0, 5, Hex(0x40C0FF), 0.7);
+    cairo_restore(cr);
+  });
+}
+
 cairo_surface_t* NearTile() {
   cairo_surface_t* s = NewSurface(kTileW, kTileH);
   cairo_t* cr = cairo_create(s);
@@ -214,7 +284,7 @@ cairo_surface_t* NearTile() {
     for (int i = 0; i < 26; ++i) {
       const double x = rng.Range(-40, 640);
       const double y = y0 + slope * (x - 300) + rng.Range(-30, 30);
-      const double rx = rng.Range(40, 110), ry = rng.Range(10, 28), a = rng.Range(0.04, 0.09);
+      const double rx = rng.Range(40, 120), ry = rng.Range(10, 30), a = rng.Range(0.05, 0.12);
       Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, c, a); });
     }
   }
@@ -225,6 +295,7 @@ cairo_surface_t* NearTile() {
                {120, 700, 10}, {470, 80, 12},  {300, 420, 7},  {520, 520, 9}};
   for (const auto& r : rocks) Rock(cr, rng, r.x, r.y, r.r);
   Girder(cr, 360, 650, 110, -0.5);
+  SolarWreck(cr, 560, 210, 0.45);
   Girder(cr, 30, 300, 80, 0.35);
   cairo_destroy(cr);
   return s;

@@ -15,7 +15,7 @@ struct Palette {
 
 const Palette kPalettes[] = {
     {Hex(0x8A2A36), Hex(0x6A1E2E), Hex(0x2A0A12), Hex(0xFF8A1E), Hex(0xFF4A2A)},  // crimson
-    {Hex(0x5A3488), Hex(0x40286A), Hex(0x1A0E34), Hex(0xFF9A2A), Hex(0xD060FF)},  // violet
+    {Hex(0x4A2A74), Hex(0x3A205C), Hex(0x160C2E), Hex(0xFF9A2A), Hex(0xD060FF)},  // violet
     {Hex(0x7A2C5A), Hex(0x5A2248), Hex(0x240A20), Hex(0xFF8A24), Hex(0xFF50B0)},  // plum
     {Hex(0x74382E), Hex(0x5A2C30), Hex(0x26100E), Hex(0xFFA030), Hex(0xFF7A20)},  // rust
 };
@@ -187,6 +187,26 @@ std::vector<Pt> Flip(const std::vector<Pt>& poly, double cx, double oy, int side
   return out;
 }
 
+// The hull's half width at height y (cell coordinates), from its profile.
+double HalfWidthAt(const std::vector<Pt>& hull, double y) {
+  double best = 0;
+  for (size_t i = 0; i + 1 < hull.size(); ++i) {
+    const Pt a = hull[i], b = hull[i + 1];
+    if ((y - a.y) * (y - b.y) > 0 || a.y == b.y) continue;
+    best = std::max(best, a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+  }
+  return best;
+}
+
+// A dark nozzle ring on the hull where an exhaust leaves it.
+void Nozzle(cairo_t* cr, double x, double y, double w, const Palette& pal) {
+  RoundRect(cr, x - w / 2, y - w * 0.25, w, w * 0.6, w * 0.18);
+  Part(cr, Scale(pal.hull, 0.55), std::max(0.8, w * 0.07));
+  RoundRect(cr, x - w * 0.32, y - w * 0.2, w * 0.64, w * 0.22, w * 0.1);
+  SetRgb(cr, Mix(pal.vent, Hex(0xFFFFFF), 0.4));
+  cairo_fill(cr);
+}
+
 void DrawDesign(cairo_t* cr, const Design& d, double ox, double oy, double w) {
   const Palette& pal = kPalettes[d.palette];
   const double cx = ox + w / 2;
@@ -194,7 +214,7 @@ void DrawDesign(cairo_t* cr, const Design& d, double ox, double oy, double w) {
 
   for (const EngineSpec& e : d.engines)
     Mirrored(e.dx, [&](double dx) {
-      Plume(cr, cx + dx, oy + e.y, e.w, e.w * 2.2, Mix(pal.vent, pal.core, 0.3), -1);
+      Plume(cr, cx + dx, oy + e.y - e.w * 0.2, e.w * 1.1, e.w * 2.6, Mix(pal.vent, pal.core, 0.25), -1);
     });
 
   for (const RingSpec& r : d.rings) {
@@ -230,6 +250,10 @@ void DrawDesign(cairo_t* cr, const Design& d, double ox, double oy, double w) {
       const Pt a = wing[0], b = wing[1];
       for (double off : {10.0, 22.0})
         Groove(cr, cx + side * a.x, oy + a.y + off, cx + side * b.x, oy + b.y + off);
+      PolyPath(cr, Flip(wing, cx, oy, side));
+      cairo_set_line_width(cr, w / 40);
+      SetRgb(cr, pal.trim, 0.4);
+      cairo_stroke(cr);
       cairo_restore(cr);
     }
 
@@ -245,11 +269,47 @@ void DrawDesign(cairo_t* cr, const Design& d, double ox, double oy, double w) {
   cairo_save(cr);
   cairo_append_path(cr, hull);
   cairo_clip(cr);
+  // An armour rim inside the outline, in the darker trim colour.
+  cairo_append_path(cr, hull);
+  cairo_set_line_width(cr, w / 30);
+  SetRgb(cr, pal.trim, 0.45);
+  cairo_stroke(cr);
   for (double y : d.bands) Groove(cr, ox, oy + y, ox + w, oy + y, 1.2);
   Groove(cr, cx - 6, oy, cx - 6, oy + 800, 1.0);
   Groove(cr, cx + 6, oy, cx + 6, oy + 800, 1.0);
   cairo_restore(cr);
   cairo_path_destroy(hull);
+
+  // Raised equipment blocks and rows of lit ports, placed from a seed of the
+  // design's own so every craft is dressed differently.
+  Rng rng(0xC0FFEEu + static_cast<unsigned>(d.hull.size() * 131 + d.palette * 7 + d.bands.size()));
+  const double top = d.hull.front().y, bottom = d.hull.back().y;
+  const int blocks = static_cast<int>((bottom - top) / 36);
+  for (int i = 0; i < blocks; ++i) {
+    const double y = top + 40 + rng.Unit() * (bottom - top - 140);
+    const double half = HalfWidthAt(d.hull, y);
+    if (half < 30) continue;
+    const double bw = rng.Range(6, std::min(22.0, half * 0.35)), bh = rng.Range(6, 22);
+    const double dx = rng.Range(10, half - bw - 8);
+    if (dx < 10) continue;
+    for (int side : {1, -1}) {
+      RoundRect(cr, cx + side * dx - (side < 0 ? bw : 0), oy + y, bw, bh, 1.5);
+      Part(cr, Mix(pal.hull, Hex(0xFFFFFF), 0.06), 0.8, 0.7);
+    }
+  }
+  for (double y = top + 50; y < bottom - 90; y += 9) {
+    const double half = HalfWidthAt(d.hull, y);
+    if (half < 26 || rng.Unit() < 0.45) continue;
+    for (int side : {1, -1}) {
+      const double x = cx + side * (half - 9);
+      cairo_rectangle(cr, x - 1.2, oy + y - 1.2, 2.4, 2.4);
+      SetRgb(cr, Hex(0xFFD8A0), 0.85);
+      cairo_fill(cr);
+      Glow(cr, x, oy + y, 3.5, pal.vent, 0.25);
+    }
+  }
+  for (const EngineSpec& e : d.engines)
+    Mirrored(e.dx, [&](double dx) { Nozzle(cr, cx + dx, oy + e.y, e.w, pal); });
 
   for (const auto& plate : d.plates)
     for (int side : {1, -1}) {
@@ -417,7 +477,7 @@ const std::vector<Design>& MediumDesigns() {
        {},
        {100, 200},
        {{96, 138, 14, 6, 2, 26}},
-       {{70, 34, 16}},
+       {{70, 50, 16}},
        {{98, 214, 10}},
        150, 24},
       // Claw: three blades closing forward.
@@ -460,29 +520,35 @@ void DrawFighter(cairo_t* cr, double ox, double oy) {
   cairo_save(cr);
   cairo_rectangle(cr, ox + 2, oy + 2, 56, 56);
   cairo_clip(cr);
-  for (double dx : {-8.0, 8.0}) Plume(cr, cx + dx, oy + 12, 4.5, 9, Mix(pal.vent, pal.core, 0.3), -1);
+  for (double dx : {-9.0, 9.0}) Plume(cr, cx + dx, oy + 9, 5, 9, Mix(pal.vent, pal.core, 0.25), -1);
   for (int side : {1, -1}) {
-    PolyPath(cr, Flip({{6, 14}, {26, 26}, {27, 38}, {20, 42}, {6, 34}}, cx, oy, side));
+    // Wings swept forward, toward the nose.
+    PolyPath(cr, Flip({{6, 14}, {18, 20}, {27, 38}, {27, 50}, {22, 47}, {15, 37}, {6, 37}}, cx, oy, side));
     Part(cr, Hex(0x8A2434), 1.0);
-    Vent(cr, cx + side * 18, oy + 31, 5, 3, pal.vent);
-    PolyPath(cr, Flip({{5, 9}, {11, 9}, {11, 26}, {5, 26}}, cx, oy, side));
-    Part(cr, Mix(pal.hull, pal.wing, 0.5), 0.8);
+    cairo_move_to(cr, cx + side * 10, oy + 22);
+    cairo_line_to(cr, cx + side * 22, oy + 38);
+    cairo_set_line_width(cr, 1.0);
+    SetRgb(cr, Hex(0x000000), 0.45);
+    cairo_stroke(cr);
+    Vent(cr, cx + side * 20, oy + 42, 3, 4, pal.vent);
+    Pod(cr, cx + side * 9, oy + 7, oy + 26, 7, Mix(pal.hull, pal.wing, 0.4));
   }
-  MirrorPath(cr, cx, {{0, oy + 6}, {6, oy + 8}, {8, oy + 20}, {8, oy + 38}, {4, oy + 52}, {0, oy + 56}});
+  MirrorPath(cr, cx, {{0, oy + 5}, {5, oy + 8}, {8, oy + 18}, {8, oy + 36}, {5, oy + 50}, {0, oy + 57}});
   Part(cr, pal.hull, 1.0);
-  Groove(cr, cx - 7, oy + 24, cx + 7, oy + 24, 0.8);
+  Groove(cr, cx - 7, oy + 22, cx + 7, oy + 22, 0.8);
   cairo_save(cr);
-  cairo_translate(cr, cx, oy + 40);
-  cairo_scale(cr, 3.2, 6);
+  cairo_translate(cr, cx, oy + 41);
+  cairo_scale(cr, 3.2, 6.5);
   cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
   cairo_restore(cr);
-  cairo_pattern_t* p = cairo_pattern_create_linear(cx - 3, oy + 34, cx + 3, oy + 46);
+  cairo_pattern_t* p = cairo_pattern_create_linear(cx - 3, oy + 35, cx + 3, oy + 47);
   AddStop(p, 0, Hex(0xFFB0E0));
   AddStop(p, 0.4, Hex(0xC02080));
   AddStop(p, 1, Hex(0x300818));
   cairo_set_source(cr, p);
   cairo_fill(cr);
   cairo_pattern_destroy(p);
+  Glow(cr, cx, oy + 41, 6, Hex(0xFF40A0), 0.3);
   cairo_restore(cr);
 }
 
@@ -493,8 +559,8 @@ void DrawPlayerShip(cairo_t* cr, double ox, double oy) {
   cairo_save(cr);
   cairo_rectangle(cr, ox + 2, oy + 2, 46, 96);
   cairo_clip(cr);
-  for (double dx : {-12.0, 12.0}) Plume(cr, cx + dx, oy + 86, 4, 12, cyan, +1);
-  Plume(cr, cx, oy + 88, 3.5, 10, cyan, +1);
+  for (double dx : {-12.0, 12.0}) Plume(cr, cx + dx, oy + 87, 4.5, 14, cyan, +1);
+  Plume(cr, cx, oy + 89, 4, 12, cyan, +1);
   for (int side : {1, -1}) {
     PolyPath(cr, Flip({{7, 46}, {22, 68}, {23, 80}, {16, 80}, {7, 74}}, cx, oy, side));
     Part(cr, Hex(0xA8B4C4), 1.0);

@@ -46,7 +46,8 @@ Stereo RenderExplosion() {
     out.r[i] = static_cast<float>(r);
   }
   FadeOut(out, 0.25);
-  PeakTo(out, -1.0);
+  // Headroom for the encoder: the saturated noise overshoots once coded.
+  PeakTo(out, -3.0);
   return out;
 }
 

@@ -21,8 +21,13 @@
 namespace {
 
 void Report(const char* name, const Stereo& s) {
-  std::printf("  %-10s %6.2f s  %6.1f LUFS  peak %5.1f dBFS\n", name, double(s.size()) / kRate,
-              IntegratedLoudness(s), 20 * std::log10(std::max(Peak(s), 1e-9)));
+  const double seconds = double(s.size()) / kRate;
+  const double peak = 20 * std::log10(std::max(Peak(s), 1e-9));
+  // Integrated loudness needs at least one 400 ms block.
+  if (seconds >= 0.4)
+    std::printf("  %-10s %6.2f s  %6.1f LUFS  peak %5.1f dBFS\n", name, seconds, IntegratedLoudness(s), peak);
+  else
+    std::printf("  %-10s %6.2f s             peak %5.1f dBFS\n", name, seconds, peak);
 }
 
 void Sound(const std::string& dir, const char* file, const Stereo& pcm) {

@@ -135,7 +135,7 @@ class Band {
     for (size_t i = 0; i < n; ++i) {
       const double x = double(i) / n;
       bp.Set(300 * std::pow(30.0, x), 1.6);
-      const double v = bp.Run(noise_.Next()).band * x * x * 0.5 * Soft(x, 0.02);
+      const double v = bp.Run(noise_.Next()).band * x * x * 0.22 * Soft(x, 0.02);
       drums.Add(s + i, v, std::sin(x * 12) * 0.4);
       verbSend.Add(s + i, v * 0.4, 0);
     }

@@ -57,47 +57,59 @@ void Brackets(cairo_t* cr, double x0, double y0, double x1, double y1, double le
   cairo_line_to(cr, x0, y1 - len);
 }
 
+// A torn, still-glowing shard of enemy hull.
 void DrawChunk(cairo_t* cr, double cx, double cy) {
-  const std::vector<Pt> shape = {{-8, -8}, {2, -10}, {9, -5}, {10, 4}, {4, 10}, {-6, 8}, {-10, 1}};
+  const std::vector<Pt> shape = {{-9, -7}, {-1, -10}, {3, -5}, {10, -8}, {8, 3}, {2, 10}, {-4, 5}, {-10, 6}};
   std::vector<Pt> pts;
   for (const Pt& p : shape) pts.push_back({cx + p.x, cy + p.y});
-  Glow(cr, cx + 1, cy + 1, 12, Hex(0xFF6A20), 0.35);
+  Glow(cr, cx, cy, 12, Hex(0xFF5A18), 0.45);
   PolyPath(cr, pts);
   cairo_path_t* path = cairo_copy_path(cr);
-  LitFill(cr, cx - 11, cy - 11, cx + 11, cy + 11, Hex(0x6A4A50), 1.2);
+  LitFill(cr, cx - 10, cy - 10, cx + 10, cy + 10, Hex(0x7A2434), 1.2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_width(cr, 1.0);
-  SetRgb(cr, Hex(0x1A0A0A));
+  SetRgb(cr, Hex(0x1A0608));
   cairo_stroke(cr);
-  // A hot, torn edge on the shadowed side.
-  cairo_move_to(cr, cx + 10, cy - 5);
-  cairo_line_to(cr, cx + 11, cy + 4);
-  cairo_line_to(cr, cx + 4, cy + 11);
-  cairo_set_line_width(cr, 2.0);
-  SetRgb(cr, Hex(0xFFA040), 0.9);
+  // The torn edges still glow; a seam of the old hull plating crosses it.
+  cairo_move_to(cr, cx + 10, cy - 8);
+  cairo_line_to(cr, cx + 8, cy + 3);
+  cairo_line_to(cr, cx + 2, cy + 10);
+  cairo_move_to(cr, cx - 4, cy + 5);
+  cairo_line_to(cr, cx - 10, cy + 6);
+  cairo_set_line_width(cr, 3.0);
+  SetRgb(cr, Hex(0xFF7A20), 0.6);
+  cairo_stroke_preserve(cr);
+  cairo_set_line_width(cr, 1.4);
+  SetRgb(cr, Hex(0xFFE0A0), 1.0);
   cairo_stroke(cr);
+  cairo_save(cr);
   cairo_append_path(cr, path);
-  cairo_path_destroy(path);
-  cairo_new_path(cr);
-  cairo_move_to(cr, cx - 7, cy - 2);
-  cairo_line_to(cr, cx + 5, cy - 6);
-  cairo_set_line_width(cr, 0.8);
+  cairo_clip(cr);
+  cairo_move_to(cr, cx - 10, cy - 1);
+  cairo_line_to(cr, cx + 10, cy - 4);
+  cairo_set_line_width(cr, 1.0);
   SetRgb(cr, Hex(0x000000), 0.5);
   cairo_stroke(cr);
+  cairo_restore(cr);
+  cairo_path_destroy(path);
 }
 
 void DrawSparkA(cairo_t* cr, double cx, double cy) {
-  Glow(cr, cx, cy, 6, Hex(0xFF9A20), 0.9);
-  Glow(cr, cx, cy, 3.2, Hex(0xFFF2A0), 1.0);
+  Glow(cr, cx, cy, 6, Hex(0xFF8A20), 1.0);
+  Glow(cr, cx, cy, 4, Hex(0xFFD060), 1.0);
+  cairo_arc(cr, cx, cy, 1.8, 0, 2 * M_PI);
+  SetRgb(cr, Hex(0xFFFFF0));
+  cairo_fill(cr);
 }
 
 void DrawSparkB(cairo_t* cr, double cx, double cy) {
-  Glow(cr, cx, cy, 5.5, Hex(0xFF4A6A), 0.7);
+  Glow(cr, cx, cy, 6, Hex(0xFF4A6A), 0.8);
   cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
   for (int k = 0; k < 2; ++k) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, k * M_PI / 2);
-    cairo_scale(cr, 5.8, 1.1);
+    cairo_rotate(cr, k * M_PI / 2 + M_PI / 4);
+    cairo_scale(cr, 6, 1.3);
     cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
     cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 0.9, 1);
     cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.6, 0.5, 0);
@@ -108,7 +120,9 @@ void DrawSparkB(cairo_t* cr, double cx, double cy) {
     cairo_restore(cr);
   }
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  Glow(cr, cx, cy, 2.5, Hex(0xFFFFFF), 1.0);
+  cairo_arc(cr, cx, cy, 1.6, 0, 2 * M_PI);
+  SetRgb(cr, Hex(0xFFFFFF));
+  cairo_fill(cr);
 }
 
 void DrawReticle(cairo_t* cr, double cx, double cy) {
@@ -184,8 +198,8 @@ void DrawLockPanel(cairo_t* cr, double ox, double oy) {
   };
   chamfer();
   cairo_pattern_t* p = cairo_pattern_create_radial(ox + 200, oy + 150, 40, ox + 200, oy + 150, 240);
-  AddStop(p, 0, kLock, 0.04);
-  AddStop(p, 1, kLock, 0.20);
+  AddStop(p, 0, kLock, 0.02);
+  AddStop(p, 1, kLock, 0.13);
   cairo_set_source(cr, p);
   cairo_fill(cr);
   cairo_pattern_destroy(p);
@@ -198,7 +212,7 @@ void DrawLockPanel(cairo_t* cr, double ox, double oy) {
     cairo_line_to(cr, x1, y);
   }
   cairo_set_line_width(cr, 1.0);
-  SetRgb(cr, kLock, 0.07);
+  SetRgb(cr, kLock, 0.05);
   cairo_stroke(cr);
   cairo_restore(cr);
   chamfer();

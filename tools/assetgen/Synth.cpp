@@ -330,7 +330,7 @@ double Peak(const Stereo& buf) {
 }
 
 void Master(Stereo& buf, double lufs) {
-  const double ceiling = DbGain(-1.0);
+  const double ceiling = DbGain(-1.5);
   for (int pass = 0; pass < 4; ++pass) {
     const double gain = DbGain(lufs - IntegratedLoudness(buf));
     for (size_t i = 0; i < buf.size(); ++i) {

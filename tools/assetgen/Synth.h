@@ -73,5 +73,5 @@ void Limit(Stereo& buf, double ceiling);    // never exceeds `ceiling`
 double IntegratedLoudness(const Stereo& buf);
 double Peak(const Stereo& buf);
 
-// Scales to `lufs`, limits to -1 dBFS, and repeats until both hold.
+// Scales to `lufs`, limits to -1.5 dBFS, and repeats until both hold.
 void Master(Stereo& buf, double lufs);

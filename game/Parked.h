@@ -19,7 +19,7 @@ constexpr DebrisParticle ParkedRecord<DebrisParticle> = ParkedParticle;
 
 // N parked records, to compare whole runs against at once.
 template <typename Record, std::size_t N>
-const std::array<Record, N> ParkedRun = [] {
+constexpr std::array<Record, N> ParkedRun = [] {
     std::array<Record, N> run;
     run.fill(ParkedRecord<Record>);
     return run;

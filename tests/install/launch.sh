@@ -8,8 +8,8 @@
 set -euo pipefail
 build=$1 close_window=$2 has_programs=$3 has_assets=$4
 . "$(dirname "$0")/stage.sh"
-if [ "$has_programs" != 1 ] || [ "$has_assets" != 1 ]; then
-  echo "skipped: this build has no game programs or no assets to install"
+if [ "$has_programs" != 1 ] || [ "$has_assets" != 1 ] || [ ! -x "$close_window" ]; then
+  echo "skipped: this build lacks the game programs, their assets or the window closer"
   exit 77
 fi
 title='^VORTANIX SF SHOOTING GAME DIRECT 2D$'

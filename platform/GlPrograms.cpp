@@ -11,6 +11,7 @@ const char* const VertexCommon = R"(#version 330 core
 layout(location = 0) in vec4 iA;
 layout(location = 1) in vec4 iB;
 layout(location = 2) in vec4 iC;
+layout(location = 3) in vec4 iD;
 uniform vec2 uScale;
 uniform vec2 uTarget;
 vec2 Corner() { return vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1)); }
@@ -24,9 +25,10 @@ float Band(float d, float h) { return clamp(min(d + 0.5, h) - max(d - 0.5, -h), 
 )";
 
 // a: destination (l, t, r, b) in game pixels; b: source in texels; c: tint,
-// premultiplied. One pixel of margin carries the antialiased edge (none for
-// opaque pictures on whole pixels, drawn without blending); samples stay
-// half a texel inside the source so no neighbour bleeds in.
+// premultiplied; d: the part of the destination this primitive covers. One
+// pixel of margin on the destination's own edges carries their antialiasing
+// (none for opaque pictures on whole pixels, drawn without blending);
+// samples stay half a texel inside the source so no neighbour bleeds in.
 const char* const BitmapVertex = R"(
 uniform sampler2D uTexture;
 uniform float uMargin;
@@ -36,7 +38,10 @@ flat out vec4 vClamp;
 flat out vec4 vTint;
 void main() {
     vec4 dst = iA * uScale.xyxy;
-    vec2 p = mix(dst.xy - uMargin, dst.zw + uMargin, Corner());
+    vec4 part = iD * uScale.xyxy;
+    vec2 from = part.xy - uMargin * vec2(equal(iD.xy, iA.xy));
+    vec2 to = part.zw + uMargin * vec2(equal(iD.zw, iA.zw));
+    vec2 p = mix(from, to, Corner());
     vec2 size = vec2(textureSize(uTexture, 0));
     vTexel = (iB.xy + (p - dst.xy) * (iB.zw - iB.xy) / (dst.zw - dst.xy)) / size;
     vEdge = vec4(p - dst.xy, dst.zw - p);

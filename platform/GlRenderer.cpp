@@ -1,8 +1,8 @@
-// The renderer's batch: every draw appends one primitive, in call order; a run
-// of primitives of one kind and texture is one draw. Everything is uploaded
-// once and drawn at EndDraw. Each primitive is four vertices that carry the
-// same record: the software rasteriser handles one large draw far faster
-// than as many instances.
+// The renderer's batch: every draw appends primitives in call order; a run of
+// primitives of one kind and texture is one draw. Everything is uploaded once
+// and drawn at EndDraw. Each primitive is four vertices that carry the same
+// record, laid out for its kind: the software rasteriser handles one large
+// draw far faster than as many instances.
 #include "platform/GlRenderer.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/GlPrograms.h"
+#include "platform/GlTiles.h"
 #include "platform/Text.h"
 
 namespace {
@@ -19,15 +20,29 @@ constexpr float GameWidth = 600.0f, GameHeight = 720.0f;
 constexpr float TextPixels = 56.0f;
 constexpr size_t TextCacheSize = 8;
 
-struct Instance {
-    float a[4], b[4], c[4];
+// Where each kind keeps the shader inputs iA to iD in its vertex, in floats.
+struct Attribute {
+    int offset, size; // size 0: not used by the kind
 };
+struct Layout {
+    int floats;
+    Attribute attributes[4];
+};
+constexpr Layout Layouts[] = {
+    {16, {{0, 4}, {4, 4}, {8, 4}, {12, 4}}}, // Bitmap: dst, src, tint, geometry
+    {16, {{0, 4}, {4, 4}, {8, 4}, {12, 4}}}, // OpaqueBitmap
+    {9, {{0, 4}, {8, 1}, {4, 4}, {0, 0}}},   // Line: ends, half width, colour
+    {7, {{0, 4}, {4, 3}, {0, 0}, {0, 0}}},   // Glow: ends, colour
+    {8, {{0, 4}, {0, 0}, {4, 4}, {0, 0}}},   // Ellipse: centre and radii, colour
+};
+constexpr int MaxFloats = 16;
 
 struct Batch {
     PrimitiveKind kind;
-    GLuint texture; // Bitmap only; 0 with a clear colour in `clear`
+    GLuint texture; // bitmaps only; 0 with a clear colour in `clear`
     bool clear;
-    uint32_t first, count;
+    size_t first;   // in floats
+    uint32_t count; // primitives
     ColorF clearColor;
 };
 
@@ -42,50 +57,6 @@ ColorF Premultiplied(const ColorF& c) {
 struct Texture {
     GLuint id = 0;
     int width = 0, height = 0;
-};
-
-// Which blocks of a picture are wholly opaque, as a summed-area table of the
-// blocks that are not: a source rectangle over opaque blocks only can be
-// drawn without blending.
-class OpaqueBlocks {
-public:
-    static constexpr int Block = 16;
-
-    void Build(const ImageFrame& frame) {
-        columns_ = (frame.width + Block - 1) / Block;
-        rows_ = (frame.height + Block - 1) / Block;
-        sums_.assign(static_cast<size_t>(columns_ + 1) * (rows_ + 1), 0);
-        std::vector<uint8_t> seeThrough(static_cast<size_t>(columns_) * rows_, 0);
-        for (int y = 0; y < frame.height; ++y) {
-            const uint8_t* row = &frame.pixels[static_cast<size_t>(y) * frame.width * 4];
-            for (int x = 0; x < frame.width; ++x)
-                if (row[x * 4 + 3] != 255)
-                    seeThrough[static_cast<size_t>(y / Block) * columns_ + x / Block] = 1;
-        }
-        for (int by = 0; by < rows_; ++by)
-            for (int bx = 0; bx < columns_; ++bx)
-                At(bx + 1, by + 1) = seeThrough[static_cast<size_t>(by) * columns_ + bx] +
-                                     At(bx, by + 1) + At(bx + 1, by) - At(bx, by);
-        width_ = frame.width, height_ = frame.height;
-    }
-
-    // Every texel that linear filtering of `src` may touch is opaque.
-    bool Covers(const RectF& src) const {
-        if (sums_.empty())
-            return false;
-        const int x0 = std::clamp(static_cast<int>(std::floor(src.left)), 0, width_ - 1);
-        const int y0 = std::clamp(static_cast<int>(std::floor(src.top)), 0, height_ - 1);
-        const int x1 = std::clamp(static_cast<int>(std::ceil(src.right)) - 1, x0, width_ - 1);
-        const int y1 = std::clamp(static_cast<int>(std::ceil(src.bottom)) - 1, y0, height_ - 1);
-        const int bx0 = x0 / Block, by0 = y0 / Block, bx1 = x1 / Block + 1, by1 = y1 / Block + 1;
-        return At(bx1, by1) - At(bx0, by1) - At(bx1, by0) + At(bx0, by0) == 0;
-    }
-
-private:
-    int& At(int bx, int by) { return sums_[static_cast<size_t>(by) * (columns_ + 1) + bx]; }
-    int At(int bx, int by) const { return sums_[static_cast<size_t>(by) * (columns_ + 1) + bx]; }
-    std::vector<int> sums_;
-    int columns_ = 0, rows_ = 0, width_ = 0, height_ = 0;
 };
 
 // An edge on a whole drawable pixel, or outside the drawable, leaves no
@@ -123,7 +94,7 @@ struct GlRenderer::Impl {
     size_t vboBytes = 0;
     uint32_t indexedPrimitives = 0;
     std::array<Texture, 2> bitmaps{};
-    std::array<OpaqueBlocks, 2> opaque{};
+    std::array<PictureTiles, 2> tiles{};
     std::unique_ptr<TextFace> face;
 
     // A text is rasterised once per pixel size and kept while it is drawn.
@@ -137,7 +108,8 @@ struct GlRenderer::Impl {
     std::array<CachedText, TextCacheSize> texts{};
     uint64_t frameNumber = 0;
 
-    std::vector<Instance> instances;
+    std::vector<float> vertices;
+    uint32_t primitives = 0;
     std::vector<Batch> batches;
     FrameStats stats;
     ColorF brush{0, 0, 0, 1};
@@ -161,14 +133,18 @@ struct GlRenderer::Impl {
             Release(t.texture);
     }
 
-    void Add(PrimitiveKind kind, GLuint texture, const Instance& primitive) {
+    // `record` holds the kind's Layout floats.
+    void Add(PrimitiveKind kind, GLuint texture, const float* record) {
         if (batches.empty() || batches.back().clear || batches.back().kind != kind ||
             batches.back().texture != texture)
-            batches.push_back(Batch{kind, texture, false, Primitives(), 0, ColorF{}});
+            batches.push_back(Batch{kind, texture, false, vertices.size(), 0, ColorF{}});
         ++batches.back().count;
-        instances.insert(instances.end(), 4, primitive);
+        ++primitives;
+        const int n = Layouts[static_cast<size_t>(kind)].floats;
+        for (int corner = 0; corner < 4; ++corner)
+            vertices.insert(vertices.end(), record, record + n);
     }
-    uint32_t Primitives() const { return static_cast<uint32_t>(instances.size() / 4); }
+    void AddPicture(GLuint texture, PictureTiles& tiles, const RectF& dst, const RectF& src);
 
     CachedText& Text(std::string_view text) {
         const int size = face->PixelSize();
@@ -219,10 +195,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     glBindVertexArray(impl.vao);
     glBindBuffer(GL_ARRAY_BUFFER, impl.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl.ibo);
-    for (GLuint i = 0; i < 3; ++i)
-        glEnableVertexAttribArray(i);
     glBindVertexArray(0);
-    impl.instances.reserve(4 << 14);
+    impl.vertices.reserve(size_t{4} * MaxFloats << 14);
     impl.batches.reserve(1 << 12);
     if (glGetError() != GL_NO_ERROR) {
         error = "OpenGL reports an error while the renderer is made";
@@ -238,13 +212,14 @@ bool GlRenderer::CreateBitmap(BitmapId id, const ImageFrame& frame) {
         frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height * 4)
         return false;
     const size_t i = static_cast<size_t>(id);
-    impl_->opaque[i].Build(frame);
+    impl_->tiles[i].Build(frame);
     return Upload(impl_->bitmaps[i], frame.width, frame.height, frame.pixels.data());
 }
 
 void GlRenderer::BeginDraw(int pixelWidth, int pixelHeight) {
     Impl& m = *impl_;
-    m.instances.clear();
+    m.vertices.clear();
+    m.primitives = 0;
     m.batches.clear();
     m.pixelWidth = std::max(pixelWidth, 1);
     m.pixelHeight = std::max(pixelHeight, 1);
@@ -255,14 +230,14 @@ void GlRenderer::BeginDraw(int pixelWidth, int pixelHeight) {
 }
 
 void GlRenderer::Clear(const ColorF& color) {
-    impl_->batches.push_back(Batch{PrimitiveKind::Bitmap, 0, true,
-                                   impl_->Primitives(), 0, color});
+    impl_->batches.push_back(Batch{PrimitiveKind::Bitmap, 0, true, impl_->vertices.size(), 0, color});
 }
 
 void GlRenderer::EndDraw() {
     impl_->Draw();
-    impl_->stats = FrameStats{impl_->Primitives(), impl_->batches.size()};
-    impl_->instances.clear();
+    impl_->stats = FrameStats{impl_->primitives, impl_->batches.size()};
+    impl_->vertices.clear();
+    impl_->primitives = 0;
     impl_->batches.clear();
 }
 
@@ -275,7 +250,7 @@ void GlRenderer::Impl::Draw() {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    const size_t bytes = instances.size() * sizeof(Instance);
+    const size_t bytes = vertices.size() * sizeof(float);
     if (bytes > vboBytes) {
         vboBytes = std::max(bytes, vboBytes * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes), nullptr, GL_STREAM_DRAW);
@@ -284,10 +259,10 @@ void GlRenderer::Impl::Draw() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes), nullptr, GL_STREAM_DRAW);
     }
     if (bytes)
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
     // Two triangles a primitive; gl_VertexID & 3 is the corner.
-    if (Primitives() > indexedPrimitives) {
-        indexedPrimitives = std::max(Primitives(), indexedPrimitives * 2);
+    if (primitives > indexedPrimitives) {
+        indexedPrimitives = std::max(primitives, indexedPrimitives * 2);
         std::vector<GLuint> indices(static_cast<size_t>(indexedPrimitives) * 6);
         for (GLuint k = 0; k < indexedPrimitives; ++k) {
             const GLuint corners[6] = {0, 1, 2, 2, 1, 3};
@@ -321,10 +296,19 @@ void GlRenderer::Impl::Draw() {
         const bool blend = b.kind != PrimitiveKind::OpaqueBitmap;
         if (blend != blending)
             (blending = blend) ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        for (GLuint i = 0; i < 3; ++i)
-            glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<const void*>(b.first * 4 * sizeof(Instance) +
-                                                                i * 4 * sizeof(float)));
+        const Layout& layout = Layouts[static_cast<size_t>(b.kind)];
+        for (GLuint i = 0; i < 4; ++i) {
+            const Attribute& a = layout.attributes[i];
+            if (a.size == 0) {
+                glDisableVertexAttribArray(i);
+                continue;
+            }
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, a.size, GL_FLOAT, GL_FALSE,
+                                  static_cast<GLsizei>(layout.floats * sizeof(float)),
+                                  reinterpret_cast<const void*>((b.first + static_cast<size_t>(a.offset)) *
+                                                                sizeof(float)));
+        }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT, nullptr);
     }
     glBindVertexArray(0);
@@ -335,33 +319,64 @@ void GlRenderer::SetColor(const ColorF& color) { impl_->brush = color; }
 
 void GlRenderer::DrawBitmap(BitmapId bitmap, const RectF& dst, const RectF& src) {
     Impl& m = *impl_;
-    const Texture& t = m.bitmaps[static_cast<size_t>(bitmap)];
-    if (!t.id || !(dst.right > dst.left) || !(dst.bottom > dst.top))
+    const size_t i = static_cast<size_t>(bitmap);
+    if (!m.bitmaps[i].id || !(dst.right > dst.left) || !(dst.bottom > dst.top))
         return;
-    const float w = static_cast<float>(m.pixelWidth), h = static_cast<float>(m.pixelHeight);
-    const bool opaque = CleanEdge(dst.left * m.scaleX, w) && CleanEdge(dst.right * m.scaleX, w) &&
-                        CleanEdge(dst.top * m.scaleY, h) && CleanEdge(dst.bottom * m.scaleY, h) &&
-                        m.opaque[static_cast<size_t>(bitmap)].Covers(src);
-    m.Add(opaque ? PrimitiveKind::OpaqueBitmap : PrimitiveKind::Bitmap, t.id,
-           Instance{{dst.left, dst.top, dst.right, dst.bottom},
-                 {src.left, src.top, src.right, src.bottom},
-                 {1, 1, 1, 1}});
+    m.AddPicture(m.bitmaps[i].id, m.tiles[i], dst, src);
+}
+
+// The picture's tiles that can show, each with the whole destination for its
+// texel mapping and antialiased edges. The opaque runs of one picture go
+// first: they do not overlap its other runs, so the order among them is free.
+void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan,
+                                  const RectF& dst, const RectF& src) {
+    const float w = static_cast<float>(pixelWidth), h = static_cast<float>(pixelHeight);
+    const float sx = (dst.right - dst.left) / (src.right - src.left);
+    const float sy = (dst.bottom - dst.top) / (src.bottom - src.top);
+    const float marginX = 1 / scaleX, marginY = 1 / scaleY;
+    const std::vector<TileRun>& runs = plan.Plan(src);
+    for (TileClass pass : {TileClass::Opaque, TileClass::Mixed}) {
+        for (const TileRun& run : runs) {
+            if (run.kind == TileClass::Clear || (run.kind == TileClass::Opaque) != (pass == TileClass::Opaque))
+                continue;
+            // Outer edges are the destination's own, so the shader knows them.
+            const RectF g{run.src.left == src.left ? dst.left : dst.left + (run.src.left - src.left) * sx,
+                          run.src.top == src.top ? dst.top : dst.top + (run.src.top - src.top) * sy,
+                          run.src.right == src.right ? dst.right : dst.left + (run.src.right - src.left) * sx,
+                          run.src.bottom == src.bottom ? dst.bottom : dst.top + (run.src.bottom - src.top) * sy};
+            if (g.right + marginX <= 0 || g.left - marginX >= GameWidth || g.bottom + marginY <= 0 ||
+                g.top - marginY >= GameHeight)
+                continue;
+            bool opaque = run.kind == TileClass::Opaque;
+            if (opaque) {
+                opaque = (g.left != dst.left || CleanEdge(g.left * scaleX, w)) &&
+                         (g.right != dst.right || CleanEdge(g.right * scaleX, w)) &&
+                         (g.top != dst.top || CleanEdge(g.top * scaleY, h)) &&
+                         (g.bottom != dst.bottom || CleanEdge(g.bottom * scaleY, h));
+            }
+            const float record[16] = {dst.left, dst.top, dst.right, dst.bottom,
+                                      src.left, src.top, src.right, src.bottom,
+                                      1,        1,       1,         1,
+                                      g.left,   g.top,   g.right,   g.bottom};
+            Add(opaque ? PrimitiveKind::OpaqueBitmap : PrimitiveKind::Bitmap, texture, record);
+        }
+    }
 }
 
 void GlRenderer::DrawLine(const PointF& from, const PointF& to, float width) {
     const ColorF c = Premultiplied(impl_->brush);
     if (c.a <= 0 || !(width > 0))
         return;
-    impl_->Add(PrimitiveKind::Line, 0,
-           Instance{{from.x, from.y, to.x, to.y}, {width * 0.5f, 0, 0, 0}, {c.r, c.g, c.b, c.a}});
+    const float record[9] = {from.x, from.y, to.x, to.y, c.r, c.g, c.b, c.a, width * 0.5f};
+    impl_->Add(PrimitiveKind::Line, 0, record);
 }
 
 void GlRenderer::FillEllipse(const PointF& center, float radiusX, float radiusY) {
     const ColorF c = Premultiplied(impl_->brush);
     if (c.a <= 0 || radiusX == 0 || radiusY == 0)
         return;
-    impl_->Add(PrimitiveKind::Ellipse, 0,
-           Instance{{center.x, center.y, radiusX, radiusY}, {0, 0, 0, 0}, {c.r, c.g, c.b, c.a}});
+    const float record[8] = {center.x, center.y, radiusX, radiusY, c.r, c.g, c.b, c.a};
+    impl_->Add(PrimitiveKind::Ellipse, 0, record);
 }
 
 void GlRenderer::SetTextAlignment(TextAlignment alignment) { impl_->alignment = alignment; }
@@ -386,17 +401,19 @@ void GlRenderer::DrawText(std::string_view text, const RectF& layout) {
         // Whole drawable pixels keep the glyphs sharp.
         left = std::round(left * m.scaleX) / m.scaleX;
         const float top = std::round(layout.top * m.scaleY + line.top) / m.scaleY;
-        m.Add(PrimitiveKind::Bitmap, t.texture.id,
-               Instance{{left, top, left + line.width / m.scaleX, top + rows / m.scaleY},
-                     {0, static_cast<float>(line.top), static_cast<float>(line.width),
-                      static_cast<float>(line.top + rows)},
-                     {c.r, c.g, c.b, c.a}});
+        const float right = left + line.width / m.scaleX, bottom = top + rows / m.scaleY;
+        const float record[16] = {left, top, right, bottom,
+                                  0, static_cast<float>(line.top), static_cast<float>(line.width),
+                                  static_cast<float>(line.top + rows),
+                                  c.r, c.g, c.b, c.a,
+                                  left, top, right, bottom};
+        m.Add(PrimitiveKind::Bitmap, t.texture.id, record);
     }
 }
 
 void GlRenderer::GlowLine(uint32_t rgb, const PointF& from, const PointF& to) {
     const ColorF c = MakeColorF(rgb);
-    impl_->Add(PrimitiveKind::Glow, 0,
-           Instance{{from.x, from.y, to.x, to.y}, {c.r, c.g, c.b, 0}, {0, 0, 0, 0}});
+    const float record[7] = {from.x, from.y, to.x, to.y, c.r, c.g, c.b};
+    impl_->Add(PrimitiveKind::Glow, 0, record);
     impl_->brush = c;
 }

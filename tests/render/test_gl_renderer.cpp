@@ -118,6 +118,59 @@ TEST_F(Renderer, ClearTexelsKeepWhatIsBelowOnWholePixels) {
     EXPECT_PIXEL(135, 110, 0, 0, 255, 0);
 }
 
+// A picture of clear, opaque and half-clear parts, with borders on the
+// renderer's 32-texel tile grid and off it. `nudged` keeps every alpha off 0 and 255, so that no
+// part of it can be skipped or drawn unblended.
+ImageFrame PartlyClearPicture(bool nudged) {
+    ImageFrame f;
+    f.width = 150, f.height = 90;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x) {
+            int a = x < 32 ? 0 : x < 96 ? 255 : (x * 5 + y * 3) % 256;
+            if (y > 70 && x > 20)
+                a = 255;
+            if (nudged)
+                a = std::clamp(a, 1, 254);
+            const int r = (x * 7) % 256, g = (y * 11) % 256;
+            f.pixels.insert(f.pixels.end(), {uint8_t(r * a / 255), uint8_t(g * a / 255),
+                                             uint8_t(90 * a / 255), uint8_t(a)});
+        }
+    return f;
+}
+
+TEST_F(Renderer, PictureTilesDrawTheSameAsOnePicture) {
+    struct Case {
+        const char* name;
+        RectF dst, src;
+    } cases[] = {
+        {"scaled, off the pixel grid", {20.3f, 30.6f, 225.8f, 154.1f}, {0, 0, 150, 90}},
+        {"whole pixels", {10, 10, 150, 90}, {5, 0, 145, 80}},
+        {"cut by the drawable's edge", {-60, 650, 90, 740}, {0, 0, 150, 90}},
+    };
+    const ImageFrame plain = PartlyClearPicture(false), nudged = PartlyClearPicture(true);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> images[2];
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(surface_->renderer->CreateBitmap(BitmapId::Background, i ? nudged : plain));
+            GlRenderer& r = Begin();
+            r.SetColor(ColorF{0.2f, 0.8f, 0.4f, 1});
+            r.FillEllipse(PointF{120, 90}, 150, 150);
+            r.FillEllipse(PointF{20, 700}, 150, 150);
+            r.DrawBitmap(BitmapId::Background, c.dst, c.src);
+            End();
+            images[i] = surface_->pixels;
+        }
+        int worst = 0;
+        for (size_t i = 0; i < images[0].size(); ++i)
+            worst = std::max(worst, std::abs(images[0][i] - images[1][i]));
+        EXPECT_LE(worst, 2) << c.name;
+    }
+    ImageFrame blue;
+    blue.width = blue.height = 1;
+    blue.pixels = {0, 0, 255, 255};
+    ASSERT_TRUE(surface_->renderer->CreateBitmap(BitmapId::Background, blue));
+}
+
 TEST_F(Renderer, LineHasRoundCapsAndClampsBrightColours) {
     GlRenderer& r = Begin();
     // Width 8 from (100, 100) to (200, 100): a cap of radius 4 at each end.

@@ -1,6 +1,7 @@
 // stgame_trace --png: frames drawn by the real renderer into PNG files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,62 @@ TEST(PngTrace, WritesTheWrittenFramesAs600By720Pictures) {
         const uint8_t* corner = &frame.pixels[(10 * 600 + 10) * 4];
         EXPECT_EQ((std::vector<int>{corner[0], corner[1], corner[2], corner[3]}),
                   (std::vector<int>{30, 60, 90, 255}));
+    }
+}
+
+// Frames of the busy run with the shipped pictures, against committed
+// references. After a deliberate change to the pictures or the drawing,
+// VX_UPDATE_RENDER_REFERENCES=1 writes new references.
+TEST(PngTrace, ShippedFramesMatchTheirReferences) {
+    const std::filesystem::path assets = VX_ASSETS_DIR;
+    if (!std::filesystem::exists(assets / "images" / "back01.png"))
+        GTEST_SKIP() << "no shipped pictures";
+    struct Case {
+        const char* edition;
+        long frame;
+        const char* shows;
+    } cases[] = {
+        {"a", 1, "the title picture over the backdrop, ship and options"},
+        {"a", 5209, "the heaviest frame: glow lines, debris, an explosion"},
+        {"a", 13600, "the first ending text"},
+    };
+    const bool update = std::getenv("VX_UPDATE_RENDER_REFERENCES") != nullptr;
+    TempFolder out;
+    for (const Case& c : cases) {
+        char name[40];
+        std::snprintf(name, sizeof name, "frame_%06ld.png", c.frame);
+        const std::string args = "--edition " + std::string(c.edition) + " --input '" +
+                                 VX_BUSY_INPUT "' --frames " + std::to_string(c.frame) +
+                                 " --from " + std::to_string(c.frame) + " --png '" +
+                                 out.Path().string() + "'";
+        TraceRun run = Trace(assets, args);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const std::filesystem::path reference =
+            std::filesystem::path(VX_REFERENCE_DIR) /
+            (std::string(c.edition) + "_" + name);
+        if (update) {
+            std::filesystem::copy_file(out.Path() / name, reference,
+                                       std::filesystem::copy_options::overwrite_existing);
+            continue;
+        }
+        const ImageFrame got = LoadFrame(out.Path() / name), want = LoadFrame(reference);
+        ASSERT_EQ(got.pixels.size(), want.pixels.size()) << reference;
+        // Software rasterisers may round a few edge pixels differently.
+        size_t off = 0;
+        double total = 0;
+        for (size_t i = 0; i < got.pixels.size(); i += 4) {
+            int worst = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int d = std::abs(got.pixels[i + k] - want.pixels[i + k]);
+                worst = std::max(worst, d);
+                total += d;
+            }
+            off += worst > 16;
+        }
+        const size_t pixels = got.pixels.size() / 4;
+        EXPECT_LE(off, pixels / 200) << c.edition << " " << c.frame << " (" << c.shows << ")";
+        EXPECT_LE(total / static_cast<double>(got.pixels.size()), 0.5)
+            << c.edition << " " << c.frame << " (" << c.shows << ")";
     }
 }
 

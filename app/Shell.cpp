@@ -50,7 +50,6 @@ uint32_t Ticks() {
 // Statics, because the timer thread may still be inside a tick when the timer
 // is removed; SDL_Quit waits for that thread.
 PaintRequests Paints(&PostPaintEvent);
-SdlMixer Mixer;
 
 Uint32 FrameTimerTick(Uint32 interval, void*) {
     OnFrameTimer(&Ticks, Paints);
@@ -74,9 +73,9 @@ int RunGame() {
     if (!RegisterWindowEvents())
         return StartupFailed("no SDL user events left");
 
-    if (!DShowHLP::Init(Mixer))
+    if (!DShowHLP::Init())
         std::fprintf(stderr, "stgame: no audio device, playing silently: %s\n",
-                     Mixer.DeviceError().c_str());
+                     SystemMixer().DeviceError().c_str());
 
     SystemAssets assets;
     std::string failure;

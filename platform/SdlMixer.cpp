@@ -1,5 +1,7 @@
 #include "platform/SdlMixer.h"
 
+#include "sound/DShowHLP.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -86,4 +88,13 @@ bool SdlMixer::Playing(int channel) {
 
 void SdlMixer::OnChannelFinished(void (*finished)(int channel)) {
     Mix_ChannelFinished(finished);
+}
+
+SdlMixer& SystemMixer() {
+    static SdlMixer mixer;
+    return mixer;
+}
+
+bool DShowHLP::Init() {
+    return Init(SystemMixer());
 }

@@ -30,3 +30,6 @@ private:
     bool mixing_ = false; // a device (real or dummy) is open, so decoders run
     std::string deviceError_;
 };
+
+// The mixer that DShowHLP::Init() starts on.
+SdlMixer& SystemMixer();

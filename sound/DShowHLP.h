@@ -42,6 +42,8 @@ extern std::map<std::string, Sound, std::less<>> Sounds;
 // Starts the manager on `mixer` (which must outlive Shutdown); false when no
 // output device opened, in which case sounds still load and play silently.
 bool Init(Mixer& mixer);
+// The same on SDL_mixer (defined with the backend in platform/SdlMixer.cpp).
+bool Init();
 // Decodes `file` ('\' or '/' separated, relative to the current directory)
 // under `name`. Throws the integer -1 when the file cannot be decoded or the
 // name is taken (the table keeps the first sound), with the reason in `reason`.

@@ -16,8 +16,10 @@ struct TraceRun {
     std::string errors;
 };
 
-TraceRun Trace(const std::filesystem::path& dir, const std::string& args) {
-    const std::filesystem::path err = dir / "stderr.txt";
+// Runs stgame_trace in `dir`; its standard error goes to a file in `logs`.
+TraceRun Trace(const std::filesystem::path& dir, const std::string& args,
+               const std::filesystem::path& logs) {
+    const std::filesystem::path err = logs / "stderr.txt";
     const std::string command = "cd '" + dir.string() + "' && '" VX_TRACE_PROGRAM "' " + args +
                                 " >/dev/null 2>'" + err.string() + "'";
     TraceRun run;
@@ -49,7 +51,7 @@ TEST(PngTrace, WritesTheWrittenFramesAs600By720Pictures) {
     // A plain backdrop colour shows through wherever nothing else is drawn.
     WritePng(dir.Path() / "images" / "back01.png", 4, 4, std::vector<Rgba>(16, {30, 60, 90, 255}));
     WritePng(dir.Path() / "images" / "jiki1.png", 4, 4, std::vector<Rgba>(16, {0, 0, 0, 0}));
-    TraceRun run = Trace(dir.Path(), "--frames 3 --from 2 --png out");
+    TraceRun run = Trace(dir.Path(), "--frames 3 --from 2 --png out", dir.Path());
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out" / "frame_000001.png"));
     for (const char* name : {"frame_000002.png", "frame_000003.png"}) {
@@ -87,7 +89,7 @@ TEST(PngTrace, ShippedFramesMatchTheirReferences) {
                                  VX_BUSY_INPUT "' --frames " + std::to_string(c.frame) +
                                  " --from " + std::to_string(c.frame) + " --png '" +
                                  out.Path().string() + "'";
-        TraceRun run = Trace(assets, args);
+        TraceRun run = Trace(assets, args, out.Path());
         ASSERT_EQ(run.status, 0) << run.errors;
         const std::filesystem::path reference =
             std::filesystem::path(VX_REFERENCE_DIR) /
@@ -120,7 +122,7 @@ TEST(PngTrace, ShippedFramesMatchTheirReferences) {
 
 TEST(PngTrace, MissingPicturesStopBeforeAnyFrame) {
     TempFolder dir;
-    TraceRun run = Trace(dir.Path(), "--frames 2 --png out");
+    TraceRun run = Trace(dir.Path(), "--frames 2 --png out", dir.Path());
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.errors.find("images/back01.png"), std::string::npos) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out" / "frame_000001.png"));

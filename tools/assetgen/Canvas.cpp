@@ -64,7 +64,7 @@ void LitFill(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb base,
   cairo_save(cr);
   cairo_clip_preserve(cr);
   cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-  AddStop(p, 0.0, Mix(base, Hex(0xFFFFFF), 0.45 * contrast));
+  AddStop(p, 0.0, Mix(base, Hex(0xFFFFFF), 0.32 * contrast));
   AddStop(p, 0.45, base);
   AddStop(p, 1.0, Scale(base, 1.0 - 0.6 * contrast));
   cairo_set_source(cr, p);

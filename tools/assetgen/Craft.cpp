@@ -14,9 +14,9 @@ struct Palette {
 };
 
 const Palette kPalettes[] = {
-    {Hex(0x8A2A36), Hex(0x6A1E2E), Hex(0x2A0A12), Hex(0xFF8A1E), Hex(0xFF4A2A)},  // crimson
-    {Hex(0x4A2A74), Hex(0x3A205C), Hex(0x160C2E), Hex(0xFF9A2A), Hex(0xD060FF)},  // violet
-    {Hex(0x7A2C5A), Hex(0x5A2248), Hex(0x240A20), Hex(0xFF8A24), Hex(0xFF50B0)},  // plum
+    {Hex(0x7A2430), Hex(0x5E1A2A), Hex(0x240810), Hex(0xFF8A1E), Hex(0xFF4A2A)},  // crimson
+    {Hex(0x3C2262), Hex(0x301A50), Hex(0x120A28), Hex(0xFF9A2A), Hex(0xD060FF)},  // violet
+    {Hex(0x6A2650), Hex(0x4E1E40), Hex(0x200818), Hex(0xFF8A24), Hex(0xFF50B0)},  // plum
     {Hex(0x74382E), Hex(0x5A2C30), Hex(0x26100E), Hex(0xFFA030), Hex(0xFF7A20)},  // rust
 };
 

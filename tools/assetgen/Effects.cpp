@@ -37,7 +37,7 @@ Stereo RenderExplosion() {
     const double nl = lpL.Run(noise.Next()).low * env, nr = lpR.Run(noise.Next()).low * env;
     // Sparse crackles in the tail.
     double c = 0;
-    if (noise.Next() > 0.985 - 0.01 * std::exp(-u / 0.2)) c = noise.Next() * std::exp(-u / 0.25);
+    if (noise.Next() > 0.997 - 0.004 * std::exp(-u / 0.15)) c = noise.Next() * 4 * std::exp(-u / 0.3);
     c = crackle.Run(c).band * 2.5;
     const double attack = std::min(1.0, u / 0.001);
     const double l = std::tanh((thump * 1.1 + nl * 1.8 + c) * 1.6) * attack;

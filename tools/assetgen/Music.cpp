@@ -31,6 +31,8 @@ struct Song {
   std::vector<Section> sections;
   double leadDrive;  // how hard the lead's saw is pushed
   unsigned seed;
+  std::vector<int> arp;  // chord tone per sixteenth: 0-2 the chord, 3 the octave above
+  Wave leadWave;
 };
 
 int NoteNumber(const std::string& name) {
@@ -193,10 +195,10 @@ class Band {
     }
   }
 
-  void PlayLead(double t, double len, int note, double drive) {
+  void PlayLead(double t, double len, int note, double drive, Wave wave) {
     const size_t s = At(t);
     const double hz = MidiHz(note);
-    Oscillator a(Wave::Saw, hz), b(Wave::Square, hz * 1.003, 0.5), c(Wave::Saw, hz * 0.997, 0.25);
+    Oscillator a(wave, hz), b(Wave::Square, hz * 1.003, 0.5), c(Wave::Saw, hz * 0.997, 0.25);
     Svf lp;
     for (size_t i = 0; i < Len(len + 0.12); ++i) {
       const double u = i / double(kRate);
@@ -243,7 +245,7 @@ const Song& SongFor(int which) {
         {4, Kick | Bass | Pad | Roll | Riser, 0.5},
         {8, Kick | Snare | Hats | Bass | Arp | Pad | Lead | Crash, 0.9},
         {4, Kick | Snare | Hats | Bass | Arp | Pad, 0.6}},
-       1.6, 11},
+       1.6, 11, {0, 1, 2, 3, 2, 1, 0, 2, 1, 3, 2, 1, 3, 2, 1, 2}, Wave::Saw},
       // 1: D minor, faster, a galloping bass.
       {144,
        {{38, 62, 65, 69}, {34, 62, 65, 70}, {36, 60, 64, 67}, {33, 61, 64, 69},
@@ -259,7 +261,7 @@ const Song& SongFor(int which) {
         {4, Kick | Bass | Arp | Roll | Riser, 0.55},
         {8, Kick | Snare | Hats | Bass | Arp | Pad | Lead | Gallop | Crash, 0.95},
         {6, Kick | Snare | Hats | Bass | Arp | Pad | Lead, 0.7}},
-       2.2, 22},
+       2.2, 22, {0, 2, 3, 2, 0, 2, 3, 1, 0, 2, 3, 2, 1, 3, 2, 3}, Wave::Square},
       // 2: E minor with a flat second, the hardest of the three.
       {150,
        {{40, 64, 67, 71}, {36, 64, 67, 72}, {45, 64, 69, 72}, {35, 63, 66, 71},
@@ -275,7 +277,7 @@ const Song& SongFor(int which) {
         {4, Kick | Snare | Bass | Arp | Roll | Riser, 0.6},
         {8, Kick | Snare | Hats | Bass | Arp | Pad | Lead | Gallop | Crash, 1.0},
         {8, Kick | Snare | Hats | Bass | Arp | Pad | Gallop, 0.8}},
-       3.0, 33},
+       3.0, 33, {0, 3, 1, 3, 2, 3, 1, 3, 0, 3, 2, 3, 1, 2, 3, 2}, Wave::Saw},
   };
   return songs.at(which);
 }
@@ -292,7 +294,6 @@ Stereo RenderTrack(int which) {
   const double end = totalBars * bar + kEndRing;
   Band band(static_cast<size_t>(end * kRate) + 1, song.seed);
   const std::vector<NoteEvent> melody = ParseMelody(song.melody);
-  static const int arp[16] = {0, 1, 2, 3, 2, 1, 0, 2, 1, 3, 2, 1, 3, 2, 1, 2};
 
   int barIndex = 0;
   for (const Section& sec : song.sections) {
@@ -312,6 +313,9 @@ Stereo RenderTrack(int which) {
           if (st == 4 || st == 12) band.PlaySnare(t, 1.0);
           else if (gallop && st == 14 && b % 2 == 1) band.PlaySnare(t, 0.35);
         }
+        // A short fill closes every eighth bar.
+        if ((sec.parts & Snare) && !(sec.parts & Roll) && b % 8 == 7 && st >= 13)
+          band.PlaySnare(t, 0.45 + 0.12 * (st - 13));
         if ((sec.parts & Roll) && lastBar && st >= 8) band.PlaySnare(t, 0.4 + 0.04 * st);
         if ((sec.parts & Roll) && lastBar && st >= 12) band.PlaySnare(t + step / 2, 0.5 + 0.03 * st);
         if (sec.parts & Hats) {
@@ -328,7 +332,7 @@ Stereo RenderTrack(int which) {
           }
         }
         if (sec.parts & Arp) {
-          const int tone = arp[st];
+          const int tone = song.arp[st];
           const int note = tone == 3 ? chord[1] + 12 : chord[1 + tone];
           band.PlayPluck(t, note, sec.bright, (st % 2) ? 0.45 : -0.45);
         }
@@ -338,7 +342,7 @@ Stereo RenderTrack(int which) {
         for (const NoteEvent& n : melody)
           if (n.step >= phraseStart && n.step < phraseStart + 16)
             band.PlayLead(t0 + (n.step - phraseStart) * step, n.length * step - 0.02, n.note,
-                          song.leadDrive);
+                          song.leadDrive, song.leadWave);
       }
     }
   }
@@ -349,7 +353,7 @@ Stereo RenderTrack(int which) {
   band.PlayCrash(tEnd);
   band.PlayBass(tEnd, 1.6, home[0], 0.5);
   band.PlayPad(tEnd, 1.8, home);
-  band.PlayLead(tEnd, 1.5, home[1] + 12, song.leadDrive);
+  band.PlayLead(tEnd, 1.5, home[1] + 12, song.leadDrive, song.leadWave);
 
   // The pads and the bass duck under each kick, which gives the drive its pump.
   std::vector<float> duck(band.music.size(), 1.0f);

@@ -59,23 +59,23 @@ void Brackets(cairo_t* cr, double x0, double y0, double x1, double y1, double le
 
 // A torn, still-glowing shard of enemy hull.
 void DrawChunk(cairo_t* cr, double cx, double cy) {
-  const std::vector<Pt> shape = {{-9, -7}, {-1, -10}, {3, -5}, {10, -8}, {8, 3}, {2, 10}, {-4, 5}, {-10, 6}};
+  const std::vector<Pt> shape = {{-7, -5}, {-1, -8}, {2, -4}, {8, -6}, {6, 2}, {2, 8}, {-3, 4}, {-8, 5}};
   std::vector<Pt> pts;
   for (const Pt& p : shape) pts.push_back({cx + p.x, cy + p.y});
-  Glow(cr, cx, cy, 12, Hex(0xFF5A18), 0.45);
+  Glow(cr, cx, cy, 11, Hex(0xFF5A18), 0.4);
   PolyPath(cr, pts);
   cairo_path_t* path = cairo_copy_path(cr);
-  LitFill(cr, cx - 10, cy - 10, cx + 10, cy + 10, Hex(0x7A2434), 1.2);
+  LitFill(cr, cx - 8, cy - 8, cx + 8, cy + 8, Hex(0x7A2434), 1.2);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_width(cr, 1.0);
   SetRgb(cr, Hex(0x1A0608));
   cairo_stroke(cr);
   // The torn edges still glow; a seam of the old hull plating crosses it.
-  cairo_move_to(cr, cx + 10, cy - 8);
-  cairo_line_to(cr, cx + 8, cy + 3);
-  cairo_line_to(cr, cx + 2, cy + 10);
-  cairo_move_to(cr, cx - 4, cy + 5);
-  cairo_line_to(cr, cx - 10, cy + 6);
+  cairo_move_to(cr, cx + 8, cy - 6);
+  cairo_line_to(cr, cx + 6, cy + 2);
+  cairo_line_to(cr, cx + 2, cy + 8);
+  cairo_move_to(cr, cx - 3, cy + 4);
+  cairo_line_to(cr, cx - 8, cy + 5);
   cairo_set_line_width(cr, 3.0);
   SetRgb(cr, Hex(0xFF7A20), 0.6);
   cairo_stroke_preserve(cr);
@@ -85,8 +85,8 @@ void DrawChunk(cairo_t* cr, double cx, double cy) {
   cairo_save(cr);
   cairo_append_path(cr, path);
   cairo_clip(cr);
-  cairo_move_to(cr, cx - 10, cy - 1);
-  cairo_line_to(cr, cx + 10, cy - 4);
+  cairo_move_to(cr, cx - 8, cy - 1);
+  cairo_line_to(cr, cx + 8, cy - 3);
   cairo_set_line_width(cr, 1.0);
   SetRgb(cr, Hex(0x000000), 0.5);
   cairo_stroke(cr);

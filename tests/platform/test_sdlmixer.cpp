@@ -1,0 +1,93 @@
+// The SDL_mixer backend on SDL's dummy output, which plays in real time: a
+// looping sound's ends come back from the audio thread through the event
+// queue and start it again.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/WindowProc.h"
+#include "platform/SdlMixer.h"
+#include "sound/DShowHLP.h"
+
+namespace {
+
+// A mono 16-bit WAV of `ms` milliseconds of a square wave.
+void WriteWav(const std::string& path, int ms) {
+    const uint32_t rate = 22050, samples = rate * ms / 1000, bytes = samples * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8);
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    out.write("data", 4), u32(bytes);
+    for (uint32_t i = 0; i < samples; ++i)
+        u16((i / 25) % 2 ? 8000 : static_cast<uint16_t>(-8000));
+}
+
+class SdlMixerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        ASSERT_TRUE(RegisterWindowEvents());
+        dir = testing::TempDir();
+        WriteWav(dir + "short.wav", 120);
+        std::ofstream(dir + "broken.mp3") << "not a sound at all";
+    }
+    static void TearDownTestSuite() { SDL_Quit(); }
+    void SetUp() override { ASSERT_TRUE(DShowHLP::Init(mixer)) << mixer.DeviceError(); }
+    void TearDown() override { DShowHLP::Shutdown(); }
+
+    // Hands every queued sound notice to the manager for `ms`; returns how many came.
+    int Pump(int ms) {
+        int notices = 0;
+        const Uint32 end = SDL_GetTicks() + ms;
+        SDL_Event event;
+        while (SDL_GetTicks() < end) {
+            while (SDL_PollEvent(&event)) {
+                if (event.type != GraphNotifyEvent)
+                    continue;
+                ++notices;
+                DShowHLP::OnGraphNotify(static_cast<DShowHLP::Sound*>(event.user.data1));
+            }
+            SDL_Delay(5);
+        }
+        return notices;
+    }
+
+    static inline std::string dir;
+    SdlMixer mixer;
+};
+
+TEST_F(SdlMixerTest, UnreadableFilesFailToLoad) {
+    std::string reason;
+    for (const char* file : {"missing.mp3", "broken.mp3"}) {
+        reason.clear();
+        EXPECT_THROW(DShowHLP::Load(dir + file, "x", reason), int) << file;
+        EXPECT_FALSE(reason.empty()) << file;
+    }
+    EXPECT_TRUE(DShowHLP::Sounds.empty());
+}
+
+TEST_F(SdlMixerTest, ALoopRestartsFromTheAudioThreadUntilPlayedOnce) {
+    DShowHLP::Load(dir + "short.wav", "tone");
+    DShowHLP::Load(dir + "short.wav", "other");
+    const int channel = DShowHLP::Sounds.at("tone").channel;
+    DShowHLP::Play("other", false, nullptr);
+    DShowHLP::Play("tone", true, &MainWindowNotify());
+    EXPECT_TRUE(mixer.Playing(channel));
+    EXPECT_TRUE(mixer.Playing(DShowHLP::Sounds.at("other").channel)) << "both play at once";
+
+    EXPECT_GE(Pump(600), 2) << "a 120 ms sound ends several times in 600 ms";
+    EXPECT_TRUE(mixer.Playing(channel));
+
+    DShowHLP::Play("tone", false, nullptr);
+    Pump(300);
+    EXPECT_FALSE(mixer.Playing(channel)) << "played once, it ends and stays silent";
+}
+
+} // namespace

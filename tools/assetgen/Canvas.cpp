@@ -139,13 +139,16 @@ void WritePng(cairo_surface_t* surface, const std::string& path) {
     }
   }
 
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
+  // Written beside the target and renamed over it, like the sounds.
+  const std::string part = path + ".part";
+  FILE* f = std::fopen(part.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + part);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     std::fclose(f);
+    std::remove(part.c_str());
     throw std::runtime_error("PNG encoding failed for " + path);
   }
   png_init_io(png, f);
@@ -156,5 +159,8 @@ void WritePng(cairo_surface_t* surface, const std::string& path) {
   for (int y = 0; y < h; ++y) png_write_row(png, &rgba[static_cast<size_t>(y) * w * 4]);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) throw std::runtime_error("cannot finish " + path);
+  if (std::fclose(f) != 0 || std::rename(part.c_str(), path.c_str()) != 0) {
+    std::remove(part.c_str());
+    throw std::runtime_error("cannot finish " + path);
+  }
 }

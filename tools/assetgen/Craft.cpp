@@ -556,28 +556,46 @@ void DrawPlayerShip(cairo_t* cr, double ox, double oy) {
   const double cx = ox + 25;
   const Rgb metal = Hex(0xC8D2DE);
   const Rgb cyan = Hex(0x40E8FF);
+  const Rgb blue = Hex(0x2A90FF);
   cairo_save(cr);
   cairo_rectangle(cr, ox + 2, oy + 2, 46, 96);
   cairo_clip(cr);
-  for (double dx : {-12.0, 12.0}) Plume(cr, cx + dx, oy + 87, 4.5, 14, cyan, +1);
-  Plume(cr, cx, oy + 89, 4, 12, cyan, +1);
+  for (double dx : {-12.0, 12.0}) Plume(cr, cx + dx, oy + 81, 5, 17, cyan, +1);
+  Plume(cr, cx, oy + 82, 4.5, 14, cyan, +1);
   for (int side : {1, -1}) {
-    PolyPath(cr, Flip({{7, 46}, {22, 68}, {23, 80}, {16, 80}, {7, 74}}, cx, oy, side));
+    PolyPath(cr, Flip({{7, 42}, {22, 62}, {23, 73}, {16, 75}, {7, 68}}, cx, oy, side));
     Part(cr, Hex(0xA8B4C4), 1.0);
-    cairo_move_to(cr, cx + side * 10, oy + 56);
-    cairo_line_to(cr, cx + side * 21, oy + 72);
-    cairo_set_line_width(cr, 1.4);
-    SetRgb(cr, Hex(0x2A90FF), 0.9);
+    cairo_move_to(cr, cx + side * 10, oy + 51);
+    cairo_line_to(cr, cx + side * 21, oy + 66);
+    cairo_set_line_width(cr, 1.5);
+    SetRgb(cr, blue, 0.95);
     cairo_stroke(cr);
-    Pod(cr, cx + side * 12, oy + 54, oy + 88, 7, Hex(0x9AA6B8));
+    Glow(cr, cx + side * 22, oy + 71, 2.5, cyan, 0.9);
+    Pod(cr, cx + side * 12, oy + 50, oy + 82, 7, Hex(0x9AA6B8));
+    RoundRect(cr, cx + side * 12 - 3, oy + 77, 6, 4, 1);
+    SetRgb(cr, Hex(0xC8FAFF));
+    cairo_fill(cr);
   }
-  MirrorPath(cr, cx, {{0, oy + 4}, {3, oy + 12}, {6, oy + 30}, {8, oy + 52}, {9, oy + 78}, {6, oy + 88}, {0, oy + 90}});
+  MirrorPath(cr, cx, {{0, oy + 4}, {3, oy + 12}, {6, oy + 28}, {8, oy + 48}, {9, oy + 70}, {7, oy + 80}, {0, oy + 83}});
   Part(cr, metal, 1.0);
-  Groove(cr, cx - 8, oy + 58, cx + 8, oy + 58, 0.7);
-  Groove(cr, cx - 8, oy + 72, cx + 8, oy + 72, 0.7);
+  Groove(cr, cx - 8, oy + 54, cx + 8, oy + 54, 0.7);
+  Groove(cr, cx - 8, oy + 66, cx + 8, oy + 66, 0.7);
+  cairo_move_to(cr, cx, oy + 9);
+  cairo_line_to(cr, cx, oy + 19);
+  cairo_set_line_width(cr, 1.2);
+  SetRgb(cr, blue, 0.9);
+  cairo_stroke(cr);
+  // The canopy: blue glass in a dark frame with a glint at its top-left.
   cairo_save(cr);
   cairo_translate(cr, cx, oy + 32);
-  cairo_scale(cr, 3.4, 9);
+  cairo_scale(cr, 4.2, 10);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr);
+  SetRgb(cr, Hex(0x1A2A40));
+  cairo_fill(cr);
+  cairo_save(cr);
+  cairo_translate(cr, cx, oy + 32);
+  cairo_scale(cr, 3.3, 8.8);
   cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
   cairo_restore(cr);
   cairo_pattern_t* p = cairo_pattern_create_linear(cx - 3, oy + 24, cx + 3, oy + 42);
@@ -585,11 +603,9 @@ void DrawPlayerShip(cairo_t* cr, double ox, double oy) {
   AddStop(p, 0.3, Hex(0x3A9CFF));
   AddStop(p, 1, Hex(0x0A2060));
   cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
+  cairo_fill(cr);
   cairo_pattern_destroy(p);
-  cairo_set_line_width(cr, 0.8);
-  SetRgb(cr, Hex(0x1A2A40));
-  cairo_stroke(cr);
+  GlowEllipse(cr, cx - 1.2, oy + 28, 1.2, 3, Hex(0xFFFFFF), 0.8);
   cairo_restore(cr);
 }
 

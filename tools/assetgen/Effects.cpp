@@ -80,14 +80,17 @@ Stereo RenderShot() {
 }
 
 Stereo RenderLockTone() {
-  // Heard as its first 33 ms over and over while a target stays locked: a
-  // soft-edged, steady chime at the start, then a second, higher blip.
+  // Heard as its first 33 ms over and over while a target stays locked, and
+  // cut off each time: a chime with a soft attack that has already fallen to
+  // a quarter by the cut, so the restarts tick softly. Heard whole, a second,
+  // higher blip follows.
   const double len = 0.24;
   Stereo out(static_cast<size_t>(len * kRate));
   const double f1 = MidiHz(88), f2 = MidiHz(95);  // E6, B6
   for (size_t i = 0; i < out.size(); ++i) {
     const double u = i / double(kRate);
-    const double a1 = (u < 0.004 ? 0.5 - 0.5 * std::cos(M_PI * u / 0.004) : 1.0) * std::exp(-u / 0.09);
+    const double a1 = (u < 0.004 ? 0.5 - 0.5 * std::cos(M_PI * u / 0.004) : 1.0) *
+                      (0.28 + 0.72 * std::exp(-u / 0.014)) * std::exp(-u / 0.12);
     const double tone1 = std::sin(2 * M_PI * f1 * u) + 0.18 * std::sin(4 * M_PI * f1 * u) +
                          0.05 * std::sin(6 * M_PI * f1 * u);
     double v = tone1 * a1;

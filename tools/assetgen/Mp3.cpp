@@ -51,8 +51,18 @@ std::vector<unsigned char> EncodeMp3(const Stereo& pcm, int kbps) {
 }
 
 void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
+  // Written beside the target and renamed over it, so a failed run never
+  // leaves a cut-off file where the game looks.
+  const std::string part = path + ".part";
+  FILE* f = std::fopen(part.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + part);
   const size_t n = std::fwrite(bytes.data(), 1, bytes.size(), f);
-  if (std::fclose(f) != 0 || n != bytes.size()) throw std::runtime_error("cannot finish " + path);
+  if ((std::fclose(f) != 0) | (n != bytes.size())) {
+    std::remove(part.c_str());
+    throw std::runtime_error("cannot finish " + part);
+  }
+  if (std::rename(part.c_str(), path.c_str()) != 0) {
+    std::remove(part.c_str());
+    throw std::runtime_error("cannot replace " + path);
+  }
 }

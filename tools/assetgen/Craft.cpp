@@ -255,6 +255,17 @@ void DrawDesign(cairo_t* cr, const Design& d, double ox, double oy, double w) {
       SetRgb(cr, pal.trim, 0.4);
       cairo_stroke(cr);
       cairo_restore(cr);
+      // An inset armour plate, and a light at the tip.
+      Pt mid{0, 0};
+      for (const Pt& p : wing) mid.x += p.x / wing.size(), mid.y += p.y / wing.size();
+      std::vector<Pt> plate;
+      for (const Pt& p : wing) plate.push_back({mid.x + (p.x - mid.x) * 0.55, mid.y + (p.y - mid.y) * 0.55});
+      PolyPath(cr, Flip(plate, cx, oy, side));
+      Part(cr, Mix(pal.wing, Hex(0xFFFFFF), 0.05), 1.2, 0.6);
+      Pt tip = wing[0];
+      for (const Pt& p : wing)
+        if (p.x > tip.x) tip = p;
+      Glow(cr, cx + side * (tip.x - 5), oy + tip.y, 5, pal.core, 0.8);
     }
 
   for (const PodSpec& p : d.pods)

@@ -3,8 +3,14 @@
 # ("launcher|program|name|comment" each), VX_GAMES_DIR, VX_DATA_DIR,
 # VX_SOURCE_DIR and VX_WORK_DIR.
 
-set(games "${CMAKE_INSTALL_PREFIX}/${VX_GAMES_DIR}")
-set(data "${CMAKE_INSTALL_PREFIX}/${VX_DATA_DIR}")
+# Either folder may be given absolute, as install() itself allows.
+foreach(dir games data)
+  string(TOUPPER "${dir}" name)
+  set(${dir} "${VX_${name}_DIR}")
+  if(NOT IS_ABSOLUTE "${${dir}}")
+    set(${dir} "${CMAKE_INSTALL_PREFIX}/${${dir}}")
+  endif()
+endforeach()
 file(RELATIVE_PATH data_from_games "${games}" "${data}")
 
 # A value inside single quotes for sh: each ' becomes '\''.

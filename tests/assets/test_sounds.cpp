@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,27 @@ TEST_F(Sounds, EveryFileDecodesWithADurationThatFitsItsUse) {
     EXPECT_GE(seconds, c.least);
     EXPECT_LE(seconds, c.most);
     EXPECT_GT(RmsDb(pcm, 0, pcm.size()), -40.0) << "nearly silent";
+  }
+}
+
+TEST_F(Sounds, EveryFileIs44100HzStereoWithAGaplessTag) {
+  for (const char* file : {"bgm01.mp3", "bgm02.mp3", "bgm03.mp3", "bom2.mp3", "SHOT.mp3", "Loc2.mp3"}) {
+    SCOPED_TRACE(file);
+    std::ifstream in(std::string(VX_ASSET_DIR) + "/sound/" + file, std::ios::binary);
+    std::vector<unsigned char> head(4096);
+    in.read(reinterpret_cast<char*>(head.data()), head.size());
+    head.resize(in.gcount());
+    ASSERT_GE(head.size(), 200u);
+    // The file opens with an MPEG-1 Layer III frame header, no ID3 tag first.
+    ASSERT_EQ(head[0], 0xFF);
+    ASSERT_EQ(head[1] & 0xFE, 0xFA) << "not MPEG-1 Layer III";
+    EXPECT_EQ((head[2] >> 2) & 3, 0) << "not 44100 Hz";
+    EXPECT_NE(head[3] >> 6, 3) << "mono";
+    // That first frame carries the info tag with the encoder delay and padding,
+    // which the decoder uses to drop the silence the encoder added.
+    const std::string frame(head.begin(), head.begin() + 200);
+    EXPECT_NE(frame.find("Info"), std::string::npos);
+    EXPECT_NE(frame.find("LAME"), std::string::npos);
   }
 }
 

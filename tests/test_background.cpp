@@ -19,6 +19,7 @@ const ScrollCase Cases[] = {
     {14299, 0, 0, 28.598f, 57.196f, static_cast<float>(14299 * 0.002),
      static_cast<float>(14299 * 0.004)},
     {1000, 767, 765, 769, 769, 0, 0},
+    {500, 767, 766, 768, 768, 0, 0}, // exactly 768 wraps too
     {1, 0.5f, 0.25f, 0.502f, 0.254f, 0.5f + static_cast<float>(0.002),
      0.25f + static_cast<float>(0.004)},
 };

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "game/Random.h"
@@ -85,6 +87,17 @@ TEST_F(DebrisTest, BurstReleasesTwoHundredTwentyParticlesAndRemovesTheEnemy) {
     EXPECT_EQ(log.Of(DrawCall::Bitmap).size(), 220u);
 }
 
+// The release heights are rounded as written, (y + 22) - 25 and (y + 15) - 25;
+// just above y 241 that is not y - 3 and y - 10.
+TEST_F(DebrisTest, ReleaseHeightsAreRoundedStepByStep) {
+    const float y = std::nextafter(241.0f, 300.0f);
+    Burst(7, 300, y);
+    const DebrisParticle& spark = Debris[7][0];
+    const DebrisParticle& chunk = Debris[7][161];
+    EXPECT_EQ(spark.y - spark.vy, 238);
+    EXPECT_EQ(chunk.y - chunk.vy, 231);
+}
+
 TEST_F(DebrisTest, ParticlesAgeLeaveTheBoundsAndVanishOnTheShip) {
     struct Case {
         int index;
@@ -138,6 +151,32 @@ TEST_F(DebrisTest, HitSoundsOncePerBurstInTheSecondEditionOnly) {
         }
         log.Clear();
     }
+}
+
+// What the burst has done when the sound starts: particle 0 released and
+// drawn after the enemy, particle 1 not yet released.
+TEST_F(DebrisTest, SecondEditionHitSoundsBetweenTheFirstAndSecondParticle) {
+    struct Probe : SoundPlayer {
+        const CallLog* log = nullptr;
+        int plays = 0;
+        size_t drawnBefore = 0;
+        float first = -1, second = -1;
+        void Play(std::string_view, bool, NotifyWindow*) override {
+            ++plays;
+            drawnBefore = log->calls.size();
+            first = Debris[6][0].state;
+            second = Debris[6][1].state;
+        }
+    } probe;
+    probe.log = &log;
+    StartGame(true);
+    Enemies[6] = EnemySlot{1, 300, 200, 1, 0, 0, 0};
+    StageTime = 0;
+    RunEnemyPass(log, probe);
+    ASSERT_EQ(probe.plays, 1);
+    EXPECT_EQ(probe.drawnBefore, 2u);
+    EXPECT_EQ(probe.first, 1);
+    EXPECT_EQ(probe.second, 0);
 }
 
 } // namespace

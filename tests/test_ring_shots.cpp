@@ -73,6 +73,23 @@ TEST_F(RingShotTest, GroupsSpawnAtTheirPointsAndFlyTheWholeRadianDirections) {
     }
 }
 
+// From the origin a step lands exactly where it points: the product by the
+// speed is rounded once, from double, for every index and speed.
+TEST_F(RingShotTest, EveryStepIsRoundedOnceFromDouble) {
+    for (auto& group : RingShots)
+        for (EnemyShot& s : group[30])
+            s = EnemyShot{0, 0, 1};
+    RunRingShots(log);
+    const double speeds[RingGroups] = {6, 8, 10, 6, 8, 10, 6, 8, 10};
+    for (int g = 0; g < RingGroups; ++g)
+        for (int j = 0; j < RingShotsPerSlot; ++j) {
+            const double theta = 10.0 * (36 - j);
+            const EnemyShot& s = RingShots[g][30][j];
+            ASSERT_EQ(s.x, static_cast<float>(std::cos(theta) * speeds[g])) << g + 1 << ", " << j;
+            ASSERT_EQ(s.y, static_cast<float>(std::sin(theta) * speeds[g])) << g + 1 << ", " << j;
+        }
+}
+
 TEST_F(RingShotTest, RetiresAtTheBoxAndRefiresTheNextFrame) {
     Place(2, 300, 175);
     RingShots[0][2][4] = EnemyShot{300, 1000, 1}; // below the view, still inside the box

@@ -197,6 +197,13 @@ TEST_F(ShotHits, OneShotHitsEveryEnemyItTouches) {
     EXPECT_EQ(Explosions[0].x, 300);
     EXPECT_EQ(Explosions[1].x, 310);
     EXPECT_EQ(Enemies[4].state, 1); // the enemy pass removes it later
+
+    // Free at -1: neither drawn nor moved any more.
+    log.Clear();
+    const float y = OptionShots[1][7].y;
+    RunShots(log, log);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(OptionShots[1][7].y, y);
 }
 
 TEST_F(ShotHits, TwoShotsOnOneEnemyAreBothUsedUp) {

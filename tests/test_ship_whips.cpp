@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "game/Sections.h"
@@ -65,6 +67,31 @@ TEST_F(ShipWhipTest, FighterOfSlotOneIsWhippedOnEntry) {
         EXPECT_EQ(ShipWhips[slot].active, 0) << slot;
 }
 
+// In the frame the whips lie over the lock panels and under the sight frame.
+TEST_F(ShipWhipTest, RunBetweenTheLockPassAndTheSightFrame) {
+    Place(3, 300, 300); // in the lock zone of the ship at (300, 520)
+    StageTime = 600;
+    for (int frame = 0; frame < 3; ++frame) { // segments 1 and 2 now draw lines
+        log.Clear();
+        Frame();
+    }
+    int panel = -1, firstWhip = -1, lastWhip = -1, sight = -1;
+    for (int i = 0; i < static_cast<int>(log.calls.size()); ++i) {
+        const DrawCall& c = log.calls[i];
+        if (c.kind == DrawCall::Bitmap && c.src.left == 1200)
+            (c.src.top == 300 ? panel : sight) = i;
+        if (c.kind == DrawCall::Glow && c.rgb == 0x00AA00) {
+            if (firstWhip < 0)
+                firstWhip = i;
+            lastWhip = i;
+        }
+    }
+    ASSERT_GE(panel, 0);
+    ASSERT_GE(firstWhip, 0);
+    EXPECT_LT(panel, firstWhip);
+    EXPECT_LT(lastWhip, sight);
+}
+
 TEST_F(ShipWhipTest, OnlySegment18Kills) {
     for (int k : {5, 17, 18, 19}) {
         StartGame(true);
@@ -107,6 +134,36 @@ TEST_F(ShipWhipTest, StrikeBoxIsStrict) {
         EXPECT_NEAR(s.x, 300 + c.dx, 1e-4) << c.dx << ", " << c.dy;
         EXPECT_NEAR(s.y, 300 + c.dy, 1e-4) << c.dx << ", " << c.dy;
         EXPECT_EQ(Enemies[10].hit > 0, c.absorbed) << c.dx << ", " << c.dy;
+    }
+}
+
+// The box's edges are rounded as written, x + 10 - 30 and x + 50 - 30, which
+// next to these enemy positions is not x - 20 and x + 20.
+TEST_F(ShipWhipTest, StrikeBoxEdgesAreRoundedStepByStep) {
+    const float justAbove462 = std::nextafter(462.0f, 500.0f);
+    const float justAbove502 = std::nextafter(502.0f, 600.0f);
+    const struct {
+        float enemyX, segmentX;
+        bool kills;
+    } cases[] = {
+        {justAbove462, 482, false}, // (x + 50) - 30 is 482
+        {justAbove462, std::nextafter(482.0f, 0.0f), true},
+        {justAbove502, 482, false}, // (x + 10) - 30 is 482
+        {justAbove502, std::nextafter(482.0f, 500.0f), true},
+    };
+    for (const auto& c : cases) {
+        StartGame(true);
+        Place(10, c.enemyX, 300);
+        // Segment 18 is not due before age 18, so it waits where it is.
+        Whip& w = ShipWhips[10];
+        w.active = 1;
+        w.age = 4;
+        w.originX = 300, w.originY = 630; // segment 5 is emitted inside the bounds
+        w.segments[18] = WhipSegment{c.segmentX, 300, 1, 0, 0, 0, 0};
+        StageTime = 500;
+        RunShipWhips(log);
+        ASSERT_EQ(w.segments[18].x, c.segmentX);
+        EXPECT_EQ(Enemies[10].hit > 0, c.kills) << c.enemyX << ", " << c.segmentX;
     }
 }
 

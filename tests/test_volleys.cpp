@@ -26,6 +26,11 @@ TEST_F(VolleyTest, FiredAt100IsRetiredInItsSixtiethFrameAndFiredAgain) {
     RunVolleys(log);
     EXPECT_EQ(Volleys[3].state, 1);
     EXPECT_EQ(Volleys[3].y, 118);
+
+    Volleys[3].y = 1150; // reaches the limit exactly: retired
+    RunVolleys(log);
+    EXPECT_EQ(Volleys[3].state, 0);
+    EXPECT_EQ(Volleys[3].y, ParkY);
 }
 
 TEST_F(VolleyTest, FiresOnlyWhenInPlayAtOrBelow100) {

@@ -6,6 +6,8 @@
 //   bench_render [--frames N] [--repeat R]
 //
 // For the two-core figure: LP_NUM_THREADS=2 taskset -c 0,1 bench_render
+// Where cairo is installed, the same frames drawn by its image backend (three
+// strokes a glow line, texts left out) give the baseline.
 
 #include <epoxy/gl.h>
 
@@ -25,6 +27,10 @@
 #include "platform/Offscreen.h"
 #include "sound/SoundPlayer.h"
 #include "tools/trace/Trace.h"
+
+#ifdef VX_BENCH_CAIRO
+#include <cairo.h>
+#endif
 
 namespace {
 
@@ -191,6 +197,99 @@ ImageFrame Picture(const char* name, int width, int height, bool opaque) {
     return frame;
 }
 
+#ifdef VX_BENCH_CAIRO
+// The game's drawing on a cairo image surface, for the baseline.
+class CairoTarget final : public RenderTarget {
+public:
+    CairoTarget(const ImageFrame& background, const ImageFrame& sprites) {
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 600, 720);
+        cr_ = cairo_create(surface_);
+        pictures_[0] = Make(sprites);
+        pictures_[1] = Make(background);
+    }
+    ~CairoTarget() override {
+        for (cairo_surface_t* p : pictures_)
+            cairo_surface_destroy(p);
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+    }
+    void Begin() {
+        cairo_set_source_rgb(cr_, 0, 0, 0);
+        cairo_paint(cr_);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    }
+    void Finish() { cairo_surface_flush(surface_); }
+
+    void SetColor(const ColorF& c) override {
+        cairo_set_source_rgba(cr_, std::min(c.r, 1.f), std::min(c.g, 1.f), std::min(c.b, 1.f), c.a);
+    }
+    void DrawBitmap(BitmapId id, const RectF& d, const RectF& s) override {
+        cairo_pattern_t* brush = cairo_get_source(cr_);
+        cairo_pattern_reference(brush);
+        cairo_save(cr_);
+        cairo_rectangle(cr_, d.left, d.top, d.right - d.left, d.bottom - d.top);
+        cairo_clip(cr_);
+        cairo_translate(cr_, d.left, d.top);
+        cairo_scale(cr_, (d.right - d.left) / (s.right - s.left), (d.bottom - d.top) / (s.bottom - s.top));
+        cairo_set_source_surface(cr_, pictures_[static_cast<size_t>(id)], -s.left, -s.top);
+        cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+        cairo_paint(cr_);
+        cairo_restore(cr_);
+        cairo_set_source(cr_, brush);
+        cairo_pattern_destroy(brush);
+    }
+    void DrawLine(const PointF& f, const PointF& t, float w) override {
+        cairo_set_line_width(cr_, w);
+        cairo_move_to(cr_, f.x, f.y);
+        cairo_line_to(cr_, t.x, t.y);
+        cairo_stroke(cr_);
+    }
+    void FillEllipse(const PointF& c, float rx, float ry) override {
+        cairo_save(cr_);
+        cairo_translate(cr_, c.x, c.y);
+        cairo_scale(cr_, rx, ry);
+        cairo_arc(cr_, 0, 0, 1, 0, 6.2831853);
+        cairo_restore(cr_);
+        cairo_fill(cr_);
+    }
+    void SetTextAlignment(TextAlignment) override {}
+    void DrawText(std::string_view, const RectF&) override {}
+
+private:
+    static cairo_surface_t* Make(const ImageFrame& f) {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, f.width, f.height);
+        cairo_surface_flush(s);
+        uint8_t* data = cairo_image_surface_get_data(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const uint8_t* p = &f.pixels[(static_cast<size_t>(y) * f.width + x) * 4];
+                const uint32_t argb = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+                std::memcpy(data + y * stride + x * 4, &argb, 4);
+            }
+        cairo_surface_mark_dirty(s);
+        return s;
+    }
+    cairo_surface_t* surface_;
+    cairo_t* cr_;
+    cairo_surface_t* pictures_[2];
+};
+#endif
+
+template <typename Draw>
+void Time(int repeat, std::vector<double>& ms, Draw draw) {
+    ms.clear();
+    for (int r = 0; r <= repeat; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        draw();
+        const double t =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (r > 0) // the first run makes the text textures and warms the caches
+            ms.push_back(t);
+    }
+    std::sort(ms.begin(), ms.end());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -216,38 +315,47 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: %s\n", error.c_str());
         return 2;
     }
-    renderer->CreateBitmap(BitmapId::Background, Picture("back01.png", 1800, 3072, true));
-    renderer->CreateBitmap(BitmapId::SpriteSheet, Picture("jiki1.png", 512, 512, false));
+    const ImageFrame background = Picture("back01.png", 1800, 3072, true);
+    const ImageFrame sprites = Picture("jiki1.png", 512, 512, false);
+    renderer->CreateBitmap(BitmapId::Background, background);
+    renderer->CreateBitmap(BitmapId::SpriteSheet, sprites);
+#ifdef VX_BENCH_CAIRO
+    CairoTarget cairo(background, sprites);
+    const int cairoRepeat = std::max(1, repeat / 5);
+#endif
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("%s, LP_NUM_THREADS=%s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 threads ? threads : "(all)");
-    std::printf("%-16s %6s %6s %6s %6s %7s %10s %10s\n", "frame", "glows", "bitmap", "other",
-                "prims", "batches", "median ms", "worst ms");
+    std::printf("%-16s %6s %6s %6s %6s %7s %10s %10s %10s\n", "frame", "glows", "bitmap", "other",
+                "prims", "batches", "median ms", "worst ms", "cairo ms");
     for (const RecordedFrame& f : frames) {
         std::vector<double> ms;
-        for (int r = 0; r <= repeat; ++r) {
-            const auto start = std::chrono::steady_clock::now();
+        Time(repeat, ms, [&] {
             context->Bind();
             renderer->BeginDraw(600, 720);
             renderer->Clear(ColorF{0, 0, 0, 1});
             Replay(f, *renderer);
             renderer->EndDraw();
             glFinish();
-            const double t = std::chrono::duration<double, std::milli>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count();
-            if (r > 0) // the first run makes the text textures and warms the caches
-                ms.push_back(t);
-        }
-        std::sort(ms.begin(), ms.end());
+        });
+        double cairoMs = 0;
+#ifdef VX_BENCH_CAIRO
+        std::vector<double> cms;
+        Time(cairoRepeat, cms, [&] {
+            cairo.Begin();
+            Replay(f, cairo);
+            cairo.Finish();
+        });
+        cairoMs = cms[cms.size() / 2];
+#endif
         size_t kinds[7] = {};
         for (const Call& c : f.calls)
             ++kinds[c.kind];
         const GlRenderer::FrameStats stats = renderer->LastFrameStats();
-        std::printf("%-16s %6zu %6zu %6zu %6zu %7zu %10.2f %10.2f\n", f.name.c_str(),
+        std::printf("%-16s %6zu %6zu %6zu %6zu %7zu %10.2f %10.2f %10.1f\n", f.name.c_str(),
                     kinds[Call::Glow], kinds[Call::Bitmap],
                     kinds[Call::Line] + kinds[Call::Ellipse] + kinds[Call::Text], stats.primitives,
-                    stats.batches, ms[ms.size() / 2], ms.back());
+                    stats.batches, ms[ms.size() / 2], ms.back(), cairoMs);
     }
     return 0;
 }

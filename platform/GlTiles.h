@@ -30,6 +30,7 @@ public:
 
 private:
     TileClass Classify(const RectF& part, const RectF& src) const;
+    void Trim(RectF& part, const RectF& src) const;
 
     struct Cached {
         RectF src{};

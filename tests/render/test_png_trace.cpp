@@ -114,9 +114,12 @@ TEST(PngTrace, ShippedFramesMatchTheirReferences) {
             off += worst > 16;
         }
         const size_t pixels = got.pixels.size() / 4;
-        EXPECT_LE(off, pixels / 200) << c.edition << " " << c.frame << " (" << c.shows << ")";
-        EXPECT_LE(total / static_cast<double>(got.pixels.size()), 0.5)
-            << c.edition << " " << c.frame << " (" << c.shows << ")";
+        const std::string what = std::string(c.edition) + " " + std::to_string(c.frame) + " (" +
+                                 c.shows + "); if the pictures or the drawing changed on purpose, "
+                                 "run VX_UPDATE_RENDER_REFERENCES=1 render_tests "
+                                 "--gtest_filter='PngTrace.Shipped*' and look at the new PNGs";
+        EXPECT_LE(off, pixels / 200) << what;
+        EXPECT_LE(total / static_cast<double>(got.pixels.size()), 0.5) << what;
     }
 }
 

@@ -137,7 +137,8 @@ class Band {
     for (size_t i = 0; i < n; ++i) {
       const double x = double(i) / n;
       bp.Set(300 * std::pow(30.0, x), 1.6);
-      const double v = bp.Run(noise_.Next()).band * x * x * 0.22 * Soft(x, 0.02);
+      const double v = bp.Run(noise_.Next()).band * x * x * 0.22 * Soft(x, 0.02) *
+                       Fade(double(i) / kRate, double(n) / kRate);
       drums.Add(s + i, v, std::sin(x * 12) * 0.4);
       verbSend.Add(s + i, v * 0.4, 0);
     }
@@ -199,7 +200,10 @@ class Band {
     const size_t s = At(t);
     const double hz = MidiHz(note);
     Oscillator a(wave, hz), b(Wave::Square, hz * 1.003, 0.5), c(Wave::Saw, hz * 0.997, 0.25);
-    Svf lp;
+    // Filtered before it is driven, so the shaper's overtones stay few and
+    // low; the second filter takes away the rest before they could fold.
+    Svf lp, post;
+    post.Set(7000, 0.7071);
     for (size_t i = 0; i < Len(len + 0.12); ++i) {
       const double u = i / double(kRate);
       const double vib = 1 + 0.012 * std::min(1.0, std::max(0.0, (u - 0.18) / 0.2)) * std::sin(2 * M_PI * 5.6 * u);
@@ -208,8 +212,8 @@ class Band {
       c.SetHz(hz * 0.997 * vib);
       if (i % 32 == 0) lp.Set(1800 + 3500 * std::exp(-u / 0.25), 1.1);
       const double raw = a.Next() * 0.45 + b.Next() * 0.3 + c.Next() * 0.35;
-      const double shaped = std::tanh(raw * drive) / std::tanh(drive);
-      const double v = lp.Run(shaped).low * Adsr(u, len, 0.008, 0.3, 0.8, 0.1);
+      const double shaped = std::tanh(lp.Run(raw).low * drive) / std::tanh(drive);
+      const double v = post.Run(shaped).low * Adsr(u, len, 0.008, 0.3, 0.8, 0.1);
       music.Add(s + i, v * 0.15, 0.1);
       delaySend.Add(s + i, v * 0.07, 0);
       verbSend.Add(s + i, v * 0.06, 0);

@@ -16,6 +16,7 @@ enum Part : unsigned {
   Riser = 256,   // a noise sweep over the whole section
   Crash = 512,   // a crash on the section's first beat
   Gallop = 1024, // sixteenth-note bass and hats
+  Double = 2048, // the lead doubled an octave below, for the last climb
 };
 
 struct Section {
@@ -196,7 +197,7 @@ class Band {
     }
   }
 
-  void PlayLead(double t, double len, int note, double drive, Wave wave) {
+  void PlayLead(double t, double len, int note, double drive, Wave wave, double gain) {
     const size_t s = At(t);
     const double hz = MidiHz(note);
     Oscillator a(wave, hz), b(Wave::Square, hz * 1.003, 0.5), c(Wave::Saw, hz * 0.997, 0.25);
@@ -214,9 +215,9 @@ class Band {
       const double raw = a.Next() * 0.45 + b.Next() * 0.3 + c.Next() * 0.35;
       const double shaped = std::tanh(lp.Run(raw).low * drive) / std::tanh(drive);
       const double v = post.Run(shaped).low * Adsr(u, len, 0.008, 0.3, 0.8, 0.1);
-      music.Add(s + i, v * 0.15, 0.1);
-      delaySend.Add(s + i, v * 0.07, 0);
-      verbSend.Add(s + i, v * 0.06, 0);
+      music.Add(s + i, v * 0.15 * gain, 0.1);
+      delaySend.Add(s + i, v * 0.07 * gain, 0);
+      verbSend.Add(s + i, v * 0.06 * gain, 0);
     }
   }
 
@@ -247,7 +248,7 @@ const Song& SongFor(int which) {
         {8, Kick | Snare | Hats | Bass | Arp | Lead | Crash, 0.7},
         {4, Pad | Arp | Lead, 0.3},
         {4, Kick | Bass | Pad | Roll | Riser, 0.5},
-        {8, Kick | Snare | Hats | Bass | Arp | Pad | Lead | Crash, 0.9},
+        {8, Kick | Snare | Hats | Bass | Arp | Pad | Lead | Double | Crash, 0.9},
         {4, Kick | Snare | Hats | Bass | Arp | Pad, 0.6}},
        1.6, 11, {0, 1, 2, 3, 2, 1, 0, 2, 1, 3, 2, 1, 3, 2, 1, 2}, Wave::Saw},
       // 1: D minor, faster, a galloping bass.
@@ -263,7 +264,7 @@ const Song& SongFor(int which) {
         {8, Kick | Snare | Hats | Bass | Arp | Lead | Gallop | Crash, 0.75},
         {4, Pad | Arp | Bass, 0.35},
         {4, Kick | Bass | Arp | Roll | Riser, 0.55},
-        {8, Kick | Snare | Hats | Bass | Arp | Pad | Lead | Gallop | Crash, 0.95},
+        {8, Kick | Snare | Hats | Bass | Arp | Pad | Lead | Double | Gallop | Crash, 0.95},
         {6, Kick | Snare | Hats | Bass | Arp | Pad | Lead, 0.7}},
        2.2, 22, {0, 2, 3, 2, 0, 2, 3, 1, 0, 2, 3, 2, 1, 3, 2, 3}, Wave::Square},
       // 2: E minor with a flat second, the hardest of the three.
@@ -279,7 +280,7 @@ const Song& SongFor(int which) {
         {8, Kick | Snare | Hats | Bass | Arp | Pad | Lead | Gallop | Crash, 0.85},
         {4, Pad | Arp | Bass | Hats, 0.45},
         {4, Kick | Snare | Bass | Arp | Roll | Riser, 0.6},
-        {8, Kick | Snare | Hats | Bass | Arp | Pad | Lead | Gallop | Crash, 1.0},
+        {8, Kick | Snare | Hats | Bass | Arp | Pad | Lead | Double | Gallop | Crash, 1.0},
         {8, Kick | Snare | Hats | Bass | Arp | Pad | Gallop, 0.8}},
        3.0, 33, {0, 3, 1, 3, 2, 3, 1, 3, 0, 3, 2, 3, 1, 2, 3, 2}, Wave::Saw},
   };
@@ -344,9 +345,11 @@ Stereo RenderTrack(int which) {
       if (sec.parts & Lead) {
         const int phraseStart = (b % 8) * 16;
         for (const NoteEvent& n : melody)
-          if (n.step >= phraseStart && n.step < phraseStart + 16)
-            band.PlayLead(t0 + (n.step - phraseStart) * step, n.length * step - 0.02, n.note,
-                          song.leadDrive, song.leadWave);
+          if (n.step >= phraseStart && n.step < phraseStart + 16) {
+            const double t = t0 + (n.step - phraseStart) * step, len = n.length * step - 0.02;
+            band.PlayLead(t, len, n.note, song.leadDrive, song.leadWave, 1.0);
+            if (sec.parts & Double) band.PlayLead(t, len, n.note - 12, song.leadDrive, Wave::Saw, 0.55);
+          }
       }
     }
   }
@@ -357,7 +360,7 @@ Stereo RenderTrack(int which) {
   band.PlayCrash(tEnd);
   band.PlayBass(tEnd, 1.6, home[0], 0.5);
   band.PlayPad(tEnd, 1.8, home);
-  band.PlayLead(tEnd, 1.5, home[1] + 12, song.leadDrive, song.leadWave);
+  band.PlayLead(tEnd, 1.5, home[1] + 12, song.leadDrive, song.leadWave, 1.0);
 
   // The pads and the bass duck under each kick, which gives the drive its pump.
   std::vector<float> duck(band.music.size(), 1.0f);

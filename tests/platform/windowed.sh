@@ -80,6 +80,7 @@ is_magenta() {
   read -r r g b <<<"$rgb"
   [ "$r" -gt 200 ] && [ "$g" -lt 60 ] && [ "$b" -gt 200 ]
 }
+same() { [ "$("$convert" "$work/$1.png" "$work/$2.png" -metric AE -compare -format '%[distortion]' info: 2>/dev/null)" = 0 ]; }
 fired() { shot fired && [ "$(shot_pixels fired)" -gt 0 ] && echo fired; }
 showing_title() { shot first && is_magenta first && echo title; }
 title_gone() { shot later && not is_magenta later && echo gone; }
@@ -106,6 +107,14 @@ if wid=$(poll 15 game_window); then
   xdotool keyup space
 
   check "the title picture goes after its frames" poll 15 title_gone >/dev/null
+
+  # Without the focus the game stands still; it goes on when the focus is back.
+  xdotool windowfocus "$(xwininfo -root | awk '/Window id/{print $4}')"
+  sleep 0.5; shot idle1; sleep 0.4; shot idle2
+  check "no frames while inactive" same idle1 idle2
+  xdotool windowfocus "$wid"
+  sleep 0.3; shot active
+  check "frames again once active" not same idle2 active
   "$wmclose" "$wid"
   finish
   check "closing the window exits 0 (got $status)" [ "$status" = 0 ]

@@ -52,3 +52,4 @@ foreach(edition IN LISTS VX_EDITIONS)
   file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
        FILES "${work}/${VX_LAUNCHER}.desktop")
 endforeach()
+file(REMOVE_RECURSE "${work}")

@@ -16,12 +16,13 @@ struct TraceRun {
     std::string errors;
 };
 
-// Runs stgame_trace in `dir`; its standard error goes to a file in `logs`.
+// Runs stgame_trace in `dir` with `environment` (VAR=value ...) added; its
+// standard error goes to a file in `logs`.
 TraceRun Trace(const std::filesystem::path& dir, const std::string& args,
-               const std::filesystem::path& logs) {
+               const std::filesystem::path& logs, const std::string& environment = "") {
     const std::filesystem::path err = logs / "stderr.txt";
-    const std::string command = "cd '" + dir.string() + "' && '" VX_TRACE_PROGRAM "' " + args +
-                                " >/dev/null 2>'" + err.string() + "'";
+    const std::string command = "cd '" + dir.string() + "' && env " + environment + " '" +
+                                VX_TRACE_PROGRAM "' " + args + " >/dev/null 2>'" + err.string() + "'";
     TraceRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -123,10 +124,26 @@ TEST(PngTrace, ShippedFramesMatchTheirReferences) {
     }
 }
 
-TEST(PngTrace, MissingPicturesStopBeforeAnyFrame) {
-    TempFolder dir;
-    TraceRun run = Trace(dir.Path(), "--frames 2 --png out", dir.Path());
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.errors.find("images/back01.png"), std::string::npos) << run.errors;
-    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out" / "frame_000001.png"));
+TEST(PngTrace, StopsBeforeAnyFrameWithoutPicturesOrOpenGl) {
+    struct Case {
+        const char* name;
+        bool pictures;
+        const char* environment;
+        const char* errorHas;
+    } cases[] = {
+        {"no images folder", false, "", "images/back01.png"},
+        {"OpenGL older than 3.3", true, "MESA_GL_VERSION_OVERRIDE=2.1", "OpenGL 3.3"},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        if (c.pictures) {
+            std::filesystem::create_directories(dir.Path() / "images");
+            WritePng(dir.Path() / "images" / "back01.png", 2, 2, std::vector<Rgba>(4, {1, 2, 3, 255}));
+            WritePng(dir.Path() / "images" / "jiki1.png", 2, 2, std::vector<Rgba>(4, {1, 2, 3, 255}));
+        }
+        TraceRun run = Trace(dir.Path(), "--frames 2 --png out", dir.Path(), c.environment);
+        EXPECT_EQ(run.status, 2) << c.name;
+        EXPECT_NE(run.errors.find(c.errorHas), std::string::npos) << c.name << ": " << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out" / "frame_000001.png")) << c.name;
+    }
 }

@@ -32,8 +32,8 @@ float Band(float d, float h) { return clamp(min(d + 0.5, h) - max(d - 0.5, -h), 
 const char* const BitmapVertex = R"(
 uniform sampler2D uTexture;
 uniform float uMargin;
-out vec2 vTexel;
-out vec4 vEdge;
+noperspective out vec2 vTexel;
+noperspective out vec4 vEdge;
 flat out vec4 vClamp;
 flat out vec4 vTint;
 void main() {
@@ -52,8 +52,8 @@ void main() {
 }
 )";
 const char* const BitmapFragment = R"(#version 330 core
-in vec2 vTexel;
-in vec4 vEdge;
+noperspective in vec2 vTexel;
+noperspective in vec4 vEdge;
 flat in vec4 vClamp;
 flat in vec4 vTint;
 uniform sampler2D uTexture;
@@ -65,7 +65,7 @@ void main() {
 }
 )";
 const char* const OpaqueBitmapFragment = R"(#version 330 core
-in vec2 vTexel;
+noperspective in vec2 vTexel;
 flat in vec4 vClamp;
 uniform sampler2D uTexture;
 out vec4 oColor;
@@ -77,7 +77,7 @@ void main() {
 // a: end points; b.x: half width (Line) or b.rgb: colour (Glow); c: colour.
 // The quad follows the segment, so vLocal is (along, across) from `from`.
 const char* const SegmentVertex = R"(
-out vec2 vLocal;
+noperspective out vec2 vLocal;
 flat out float vLength;
 flat out vec4 vColor;
 flat out float vHalf;
@@ -101,7 +101,7 @@ void main() {
 }
 )";
 const char* const LineFragment = R"(
-in vec2 vLocal;
+noperspective in vec2 vLocal;
 flat in float vLength;
 flat in vec4 vColor;
 flat in float vHalf;
@@ -115,7 +115,7 @@ void main() {
 // three source-over draws would be: halo 5x colour (clamped) at 0.5 and half
 // width 4, body at 0.7 and 2, core at 1 and 1.
 const char* const GlowFragment = R"(
-in vec2 vLocal;
+noperspective in vec2 vLocal;
 flat in float vLength;
 flat in vec4 vColor;
 flat in float vHalf;
@@ -138,7 +138,7 @@ void main() {
 
 // a: centre and radii in game pixels; c: colour.
 const char* const EllipseVertex = R"(
-out vec2 vLocal;
+noperspective out vec2 vLocal;
 flat out vec2 vRadii;
 flat out vec4 vColor;
 void main() {
@@ -154,7 +154,7 @@ void main() {
 // Distance to the edge from the implicit function over its gradient; an
 // ellipse smaller than a pixel fades with its area instead.
 const char* const EllipseFragment = R"(
-in vec2 vLocal;
+noperspective in vec2 vLocal;
 flat in vec2 vRadii;
 flat in vec4 vColor;
 out vec4 oColor;

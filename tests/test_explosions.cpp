@@ -30,6 +30,7 @@ TEST_F(WorldTest, ExplosionShowsSixGrowingFadingDrawings) {
         EXPECT_NEAR(Explosions[0].scale, row[1], 0.005);
     }
     EXPECT_EQ(Explosions[0].life, 0u);
+    EXPECT_EQ(Explosions[0].scale, 3.99999952f); // six float steps of 3.5 / 6 fall short of 4
     log.Clear();
     DrawExplosions(log);
     EXPECT_TRUE(log.calls.empty());

@@ -71,6 +71,8 @@ TEST_F(LockOnTest, EachLockedSlotGetsPanelReticleLineAndSound) {
             EXPECT_EQ(panel.dst.top, 150);
             EXPECT_EQ(reticle.src.left, 200);
             EXPECT_EQ(reticle.src.right, 270);
+            EXPECT_EQ(reticle.src.top, 0);
+            EXPECT_EQ(reticle.src.bottom, 70);
             EXPECT_EQ(reticle.dst.left, e.x - 35);
             EXPECT_EQ(reticle.dst.bottom, e.y + 35);
             if (!second) {

@@ -57,6 +57,8 @@ TEST_F(RingShotTest, GroupsSpawnAtTheirPointsAndFlyTheWholeRadianDirections) {
         {1, 0, 300, 240, 6, 0xF000FF},  {2, 5, 300, 240, 8, 0xF00FFF},
         {3, 35, 300, 240, 10, 0xF000FF}, {4, 17, 240, 120, 6, 0xFFFF00},
         {6, 1, 240, 120, 10, 0xFFFF00}, {8, 30, 360, 120, 8, 0xFFFF00},
+        {5, 9, 240, 120, 8, 0xFFFF00},  {7, 22, 360, 120, 6, 0xFFFF00},
+        {9, 13, 360, 120, 10, 0xFFFF00},
     };
     for (const Case& c : cases) {
         const double theta = 10.0 * (36 - c.j); // radians, not degrees
@@ -94,7 +96,9 @@ TEST_F(RingShotTest, RetiresAtTheBoxAndRefiresTheNextFrame) {
     Place(2, 300, 175);
     RingShots[0][2][4] = EnemyShot{300, 1000, 1}; // below the view, still inside the box
     RingShots[1][2][4] = EnemyShot{995, 300, 1};
+    RingShots[2][40][4] = EnemyShot{300, 1168, 0}; // free but on the limit: parked
     RunRingShots(log);
+    EXPECT_EQ(RingShots[2][40][4].y, ParkY);
     EXPECT_EQ(RingShots[0][2][4].state, 1);
     EXPECT_EQ(RingShots[0][2][4].y, 1000 + static_cast<float>(std::sin(320.0) * 6));
     // 320 radians points right enough to cross x 1000.

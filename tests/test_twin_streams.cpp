@@ -82,7 +82,9 @@ TEST_F(TwinStreamTest, ColourBySlotAndRetirementAtTheBox) {
     Place(8, 300, 400);
     Place(9, 300, 400);
     TwinStreams[0][8][10] = EnemyShot{300, 1160, 1};
+    TwinStreams[1][8][10] = EnemyShot{300, 1168, 0}; // free but on the limit: parked
     RunTwinStreams(log);
+    EXPECT_EQ(TwinStreams[1][8][10].y, ParkY);
     const auto glows = log.Of(DrawCall::Glow);
     ASSERT_EQ(glows.size(), 5u); // two new dots per enemy, one old
     EXPECT_EQ(glows[0].rgb, 0xFFF000u);

@@ -254,4 +254,65 @@ TEST_F(WorldTest, EnemyWhipFarBelowGoesIdleAtOnceAndIsArmedAgain) {
     EXPECT_EQ(EnemyWhips[10].segments[1].state, 0);
 }
 
+// One steering step of an enemy whip: speeds 24 across and 30 down, aimed at
+// (300, 2000), turned by -Pi/21 in slots 3 to 8 and +Pi/21 from slot 9.
+TEST_F(WorldTest, EnemyWhipSteersAt24By30TowardTheFarPoint) {
+    for (int e : {3, 9}) {
+        Enemies[e].x = 100;
+        Enemies[e].y = 400;
+    }
+    RunEnemyWhips(log);
+    for (int e : {3, 9}) {
+        const float launchX = 101, launchY = 431;
+        const float aim = static_cast<float>(std::atan2(2000.0 - (launchY + 3), 300.0 - (launchX + 11)));
+        const float bend = Pi + (e <= 8 ? -Pi / 21 : Pi / 21);
+        const double heading = static_cast<double>(bend + aim);
+        const WhipSegment& s = EnemyWhips[e].segments[0];
+        EXPECT_EQ(s.bend, bend) << e;
+        EXPECT_EQ(s.x, launchX + static_cast<float>(std::cos(heading)) * 24) << e;
+        EXPECT_EQ(s.y, launchY + static_cast<float>(std::sin(heading)) * 30) << e;
+    }
+}
+
+// Each parameter set has its own box; its edges are inside. A segment not yet
+// due in this cycle (index above the age) stands still and is only tested.
+TEST_F(WorldTest, EachWhipSetRetiresOutsideItsOwnBox) {
+    enum Set { Option, Enemy, Ship };
+    const float above = 0.5f;
+    const struct {
+        Set set;
+        float x, y;
+        bool out;
+    } cases[] = {
+        {Enemy, 700, 300, false},      {Enemy, 700 + above, 300, true},
+        {Enemy, -100, 300, false},     {Enemy, -100 - above, 300, true},
+        {Enemy, 300, 868, false},      {Enemy, 300, 868 + above, true},
+        {Enemy, 300, -100, false},     {Enemy, 300, -100 - above, true},
+        {Option, 1400, 300, false},    {Option, 1400 + above, 300, true},
+        {Option, -800, 300, false},    {Option, -800 - above, 300, true},
+        {Option, 300, 1168, false},    {Option, 300, 1168 + above, true},
+        {Option, 300, -100, false},    {Option, 300, -100 - above, true},
+        {Ship, 1400, 300, false},      {Ship, 1400 + above, 300, true},
+        {Ship, -800, 300, false},      {Ship, -800 - above, 300, true},
+        {Ship, 300, 1168, false},      {Ship, 300, 1168 + above, true},
+        {Ship, 300, -100, false},      {Ship, 300, -100 - above, true},
+    };
+    for (const auto& c : cases) {
+        StartGame(c.set == Ship);
+        Whip& w = c.set == Option ? OptionWhips[0] : c.set == Enemy ? EnemyWhips[10] : ShipWhips[10];
+        w.active = 1;
+        w.age = 4; // segment 5 is emitted at (301, 301) this frame, inside every box
+        w.originX = 300, w.originY = 300;
+        w.segments[18] = WhipSegment{c.x, c.y, 1, 0, 0, 0, 0};
+        StageTime = 500;
+        if (c.set == Option)
+            RunOptionWhips(log);
+        else if (c.set == Enemy)
+            RunEnemyWhips(log);
+        else
+            RunShipWhips(log);
+        EXPECT_EQ(w.segments[18].state, c.out ? 2 : 1) << c.set << " at " << c.x << ", " << c.y;
+    }
+}
+
 } // namespace

@@ -47,7 +47,7 @@ Stereo RenderExplosion() {
   }
   FadeOut(out, 0.25);
   // Headroom for the encoder: the saturated noise overshoots once coded.
-  PeakTo(out, -3.0);
+  PeakTo(out, -5.0);
   return out;
 }
 

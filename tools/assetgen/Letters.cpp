@@ -4,11 +4,12 @@
 
 namespace {
 
-// Strokes on a grid 4 wide (1 for I) and 6 high; a negative x starts a new stroke.
+// Polylines on a grid 4 wide and 6 high (I is one stroke with no width); the
+// spacing between letters is added by the caller.
 struct Glyph {
   char c;
   double advance;
-  std::vector<std::vector<double>> strokes;  // x0 y0 x1 y1 ...
+  std::vector<std::vector<double>> strokes;  // each x0 y0 x1 y1 ...
 };
 
 const std::vector<Glyph>& Glyphs() {

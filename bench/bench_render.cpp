@@ -97,13 +97,27 @@ private:
 void Replay(const RecordedFrame& f, RenderTarget& r) {
     for (const Call& c : f.calls) {
         switch (c.kind) {
-        case Call::Color: r.SetColor(c.color); break;
-        case Call::Bitmap: r.DrawBitmap(c.bitmap, c.dst, c.src); break;
-        case Call::Line: r.DrawLine(c.a, c.b, c.width); break;
-        case Call::Ellipse: r.FillEllipse(c.a, c.b.x, c.b.y); break;
-        case Call::Align: r.SetTextAlignment(c.alignment); break;
-        case Call::Text: r.DrawText(f.texts[c.text], c.dst); break;
-        case Call::Glow: r.GlowLine(c.rgb, c.a, c.b); break;
+        case Call::Color:
+            r.SetColor(c.color);
+            break;
+        case Call::Bitmap:
+            r.DrawBitmap(c.bitmap, c.dst, c.src);
+            break;
+        case Call::Line:
+            r.DrawLine(c.a, c.b, c.width);
+            break;
+        case Call::Ellipse:
+            r.FillEllipse(c.a, c.b.x, c.b.y);
+            break;
+        case Call::Align:
+            r.SetTextAlignment(c.alignment);
+            break;
+        case Call::Text:
+            r.DrawText(f.texts[c.text], c.dst);
+            break;
+        case Call::Glow:
+            r.GlowLine(c.rgb, c.a, c.b);
+            break;
         }
     }
 }
@@ -139,8 +153,9 @@ void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>&
             if (best.size() == keep)
                 best.pop_back();
             best.push_back(rec.frame);
-            std::sort(best.begin(), best.end(),
-                      [](const RecordedFrame& x, const RecordedFrame& y) { return x.draws > y.draws; });
+            std::sort(best.begin(), best.end(), [](const RecordedFrame& x, const RecordedFrame& y) {
+                return x.draws > y.draws;
+            });
         }
     }
     out.insert(out.end(), best.begin(), best.end());
@@ -151,13 +166,15 @@ void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>&
 RecordedFrame Synthetic(bool pictures, bool lines) {
     Recorder rec;
     if (pictures) {
-    rec.DrawBitmap(BitmapId::Background, RectF{0, -500, 600, 1036}, RectF{0, 0, 600, 1536});
-    rec.DrawBitmap(BitmapId::Background, RectF{0, -300, 600, 1236}, RectF{0, 1536, 600, 3072});
-    for (int i = 0; i < 40; ++i) {
-        const float x = static_cast<float>((i * 97) % 540), y = static_cast<float>((i * 211) % 660);
-        rec.DrawBitmap(BitmapId::SpriteSheet, RectF{x, y, x + 96, y + 96},
-                       RectF{static_cast<float>(i % 4) * 64, 0, static_cast<float>(i % 4) * 64 + 64, 64});
-    }
+        rec.DrawBitmap(BitmapId::Background, RectF{0, -500, 600, 1036}, RectF{0, 0, 600, 1536});
+        rec.DrawBitmap(BitmapId::Background, RectF{0, -300, 600, 1236}, RectF{0, 1536, 600, 3072});
+        for (int i = 0; i < 40; ++i) {
+            const float x = static_cast<float>((i * 97) % 540),
+                        y = static_cast<float>((i * 211) % 660);
+            rec.DrawBitmap(
+                BitmapId::SpriteSheet, RectF{x, y, x + 96, y + 96},
+                RectF{static_cast<float>(i % 4) * 64, 0, static_cast<float>(i % 4) * 64 + 64, 64});
+        }
     }
     uint32_t seed = 1;
     auto next = [&] { return (seed = seed * 214013u + 2531011u) >> 16 & 0x7FFF; };
@@ -165,8 +182,10 @@ RecordedFrame Synthetic(bool pictures, bool lines) {
         const float x = static_cast<float>(next() % 600), y = static_cast<float>(next() % 720);
         const float angle = static_cast<float>(next()) / 32768.0f * 6.2831853f;
         const float len = 6.0f + static_cast<float>(next() % 20);
-        rec.GlowLine(i % 3 == 0 ? 0xFF4020 : i % 3 == 1 ? 0x20FF80 : 0x202040, PointF{x, y},
-                     PointF{x + len * std::cos(angle), y + len * std::sin(angle)});
+        rec.GlowLine(i % 3 == 0   ? 0xFF4020
+                     : i % 3 == 1 ? 0x20FF80
+                                  : 0x202040,
+                     PointF{x, y}, PointF{x + len * std::cos(angle), y + len * std::sin(angle)});
     }
     if (pictures)
         rec.DrawBitmap(BitmapId::Background, RectF{0, 0, 600, 768}, RectF{600, 0, 1800, 768});
@@ -191,7 +210,8 @@ ImageFrame Picture(const char* name, int width, int height, bool opaque) {
     frame.pixels.resize(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0; i < frame.pixels.size(); i += 4) {
         const uint8_t a = opaque || i / 4 % 7 ? 255 : 128;
-        frame.pixels[i] = static_cast<uint8_t>(i * 7 % a), frame.pixels[i + 1] = static_cast<uint8_t>(i / 13 % a);
+        frame.pixels[i] = static_cast<uint8_t>(i * 7 % a),
+        frame.pixels[i + 1] = static_cast<uint8_t>(i / 13 % a);
         frame.pixels[i + 2] = static_cast<uint8_t>(i % a), frame.pixels[i + 3] = a;
     }
     return frame;
@@ -230,7 +250,8 @@ public:
         cairo_rectangle(cr_, d.left, d.top, d.right - d.left, d.bottom - d.top);
         cairo_clip(cr_);
         cairo_translate(cr_, d.left, d.top);
-        cairo_scale(cr_, (d.right - d.left) / (s.right - s.left), (d.bottom - d.top) / (s.bottom - s.top));
+        cairo_scale(cr_, (d.right - d.left) / (s.right - s.left),
+                    (d.bottom - d.top) / (s.bottom - s.top));
         cairo_set_source_surface(cr_, pictures_[static_cast<size_t>(id)], -s.left, -s.top);
         cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
         cairo_paint(cr_);
@@ -264,7 +285,8 @@ private:
         for (int y = 0; y < f.height; ++y)
             for (int x = 0; x < f.width; ++x) {
                 const uint8_t* p = &f.pixels[(static_cast<size_t>(y) * f.width + x) * 4];
-                const uint32_t argb = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+                const uint32_t argb =
+                    uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
                 std::memcpy(data + y * stride + x * 4, &argb, 4);
             }
         cairo_surface_mark_dirty(s);
@@ -276,14 +298,14 @@ private:
 };
 #endif
 
-template <typename Draw>
-void Time(int repeat, std::vector<double>& ms, Draw draw) {
+template <typename Draw> void Time(int repeat, std::vector<double>& ms, Draw draw) {
     ms.clear();
     for (int r = 0; r <= repeat; ++r) {
         const auto start = std::chrono::steady_clock::now();
         draw();
         const double t =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         if (r > 0) // the first run makes the text textures and warms the caches
             ms.push_back(t);
     }

@@ -172,9 +172,9 @@ struct GlRenderer::Impl {
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
 
 GlRenderer::FrameStats GlRenderer::LastFrameStats() const { return impl_->stats; }
-GlRenderer::~GlRenderer() = default;
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == false) {
@@ -230,7 +230,8 @@ void GlRenderer::BeginDraw(int pixelWidth, int pixelHeight) {
 }
 
 void GlRenderer::Clear(const ColorF& color) {
-    impl_->batches.push_back(Batch{PrimitiveKind::Bitmap, 0, true, impl_->vertices.size(), 0, color});
+    impl_->batches.push_back(
+        Batch{PrimitiveKind::Bitmap, 0, true, impl_->vertices.size(), 0, color});
 }
 
 void GlRenderer::EndDraw() {
@@ -251,13 +252,10 @@ void GlRenderer::Impl::Draw() {
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     const size_t bytes = vertices.size() * sizeof(float);
-    if (bytes > vboBytes) {
+    if (bytes > vboBytes)
         vboBytes = std::max(bytes, vboBytes * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes), nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphaned, so the driver need not wait for last frame's draws.
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes), nullptr, GL_STREAM_DRAW);
-    }
+    // Orphaned first, so the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes), nullptr, GL_STREAM_DRAW);
     if (bytes)
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
     // Two triangles a primitive; gl_VertexID & 3 is the corner.
@@ -269,8 +267,9 @@ void GlRenderer::Impl::Draw() {
             for (int j = 0; j < 6; ++j)
                 indices[k * 6 + j] = k * 4 + corners[j];
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
-                     indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                     GL_STATIC_DRAW);
     }
     for (GlProgram& p : programs) {
         glUseProgram(p.id);
@@ -306,8 +305,8 @@ void GlRenderer::Impl::Draw() {
             glEnableVertexAttribArray(i);
             glVertexAttribPointer(i, a.size, GL_FLOAT, GL_FALSE,
                                   static_cast<GLsizei>(layout.floats * sizeof(float)),
-                                  reinterpret_cast<const void*>((b.first + static_cast<size_t>(a.offset)) *
-                                                                sizeof(float)));
+                                  reinterpret_cast<const void*>(
+                                      (b.first + static_cast<size_t>(a.offset)) * sizeof(float)));
         }
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT, nullptr);
     }
@@ -320,7 +319,8 @@ void GlRenderer::SetColor(const ColorF& color) { impl_->brush = color; }
 void GlRenderer::DrawBitmap(BitmapId bitmap, const RectF& dst, const RectF& src) {
     Impl& m = *impl_;
     const size_t i = static_cast<size_t>(bitmap);
-    if (!m.bitmaps[i].id || !(dst.right > dst.left) || !(dst.bottom > dst.top))
+    if (!m.bitmaps[i].id || !(dst.right > dst.left) || !(dst.bottom > dst.top) ||
+        !(src.right > src.left) || !(src.bottom > src.top))
         return;
     m.AddPicture(m.bitmaps[i].id, m.tiles[i], dst, src);
 }
@@ -328,8 +328,8 @@ void GlRenderer::DrawBitmap(BitmapId bitmap, const RectF& dst, const RectF& src)
 // The picture's tiles that can show, each with the whole destination for its
 // texel mapping and antialiased edges. The opaque runs of one picture go
 // first: they do not overlap its other runs, so the order among them is free.
-void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan,
-                                  const RectF& dst, const RectF& src) {
+void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const RectF& dst,
+                                  const RectF& src) {
     const float w = static_cast<float>(pixelWidth), h = static_cast<float>(pixelHeight);
     const float sx = (dst.right - dst.left) / (src.right - src.left);
     const float sy = (dst.bottom - dst.top) / (src.bottom - src.top);
@@ -337,15 +337,18 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan,
     const std::vector<TileRun>& runs = plan.Plan(src);
     for (TileClass pass : {TileClass::Opaque, TileClass::Mixed}) {
         for (const TileRun& run : runs) {
-            if (run.kind == TileClass::Clear || (run.kind == TileClass::Opaque) != (pass == TileClass::Opaque))
+            if (run.kind == TileClass::Clear ||
+                (run.kind == TileClass::Opaque) != (pass == TileClass::Opaque))
                 continue;
             // Outer edges are the destination's own, so the shader knows them.
-            const RectF g{run.src.left == src.left ? dst.left : dst.left + (run.src.left - src.left) * sx,
-                          run.src.top == src.top ? dst.top : dst.top + (run.src.top - src.top) * sy,
-                          run.src.right == src.right ? dst.right : dst.left + (run.src.right - src.left) * sx,
-                          run.src.bottom == src.bottom ? dst.bottom : dst.top + (run.src.bottom - src.top) * sy};
-            if (g.right + marginX <= 0 || g.left - marginX >= GameWidth || g.bottom + marginY <= 0 ||
-                g.top - marginY >= GameHeight)
+            const RectF g{
+                run.src.left == src.left ? dst.left : dst.left + (run.src.left - src.left) * sx,
+                run.src.top == src.top ? dst.top : dst.top + (run.src.top - src.top) * sy,
+                run.src.right == src.right ? dst.right : dst.left + (run.src.right - src.left) * sx,
+                run.src.bottom == src.bottom ? dst.bottom
+                                             : dst.top + (run.src.bottom - src.top) * sy};
+            if (g.right + marginX <= 0 || g.left - marginX >= GameWidth ||
+                g.bottom + marginY <= 0 || g.top - marginY >= GameHeight)
                 continue;
             bool opaque = run.kind == TileClass::Opaque;
             if (opaque) {
@@ -354,10 +357,9 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan,
                          (g.top != dst.top || CleanEdge(g.top * scaleY, h)) &&
                          (g.bottom != dst.bottom || CleanEdge(g.bottom * scaleY, h));
             }
-            const float record[16] = {dst.left, dst.top, dst.right, dst.bottom,
-                                      src.left, src.top, src.right, src.bottom,
-                                      1,        1,       1,         1,
-                                      g.left,   g.top,   g.right,   g.bottom};
+            const float record[16] = {
+                dst.left, dst.top, dst.right, dst.bottom, src.left, src.top, src.right, src.bottom,
+                1,        1,       1,         1,          g.left,   g.top,   g.right,   g.bottom};
             Add(opaque ? PrimitiveKind::OpaqueBitmap : PrimitiveKind::Bitmap, texture, record);
         }
     }
@@ -391,10 +393,10 @@ void GlRenderer::DrawText(std::string_view text, const RectF& layout) {
         const TextLine& line = t.image.lines[n];
         if (line.width == 0)
             continue;
-        const int rows = std::min(t.image.height, n + 1 < t.image.lines.size()
-                                                      ? t.image.lines[n + 1].top
-                                                      : t.image.height) -
-                         line.top;
+        const int rows =
+            std::min(t.image.height,
+                     n + 1 < t.image.lines.size() ? t.image.lines[n + 1].top : t.image.height) -
+            line.top;
         float left = layout.left;
         if (m.alignment == TextAlignment::Center)
             left += ((layout.right - layout.left) - line.width / m.scaleX) * 0.5f;
@@ -402,11 +404,22 @@ void GlRenderer::DrawText(std::string_view text, const RectF& layout) {
         left = std::round(left * m.scaleX) / m.scaleX;
         const float top = std::round(layout.top * m.scaleY + line.top) / m.scaleY;
         const float right = left + line.width / m.scaleX, bottom = top + rows / m.scaleY;
-        const float record[16] = {left, top, right, bottom,
-                                  0, static_cast<float>(line.top), static_cast<float>(line.width),
+        const float record[16] = {left,
+                                  top,
+                                  right,
+                                  bottom,
+                                  0,
+                                  static_cast<float>(line.top),
+                                  static_cast<float>(line.width),
                                   static_cast<float>(line.top + rows),
-                                  c.r, c.g, c.b, c.a,
-                                  left, top, right, bottom};
+                                  c.r,
+                                  c.g,
+                                  c.b,
+                                  c.a,
+                                  left,
+                                  top,
+                                  right,
+                                  bottom};
         m.Add(PrimitiveKind::Bitmap, t.texture.id, record);
     }
 }

@@ -42,8 +42,8 @@ struct OffscreenContext::Impl {
             error = "EGL has no surfaceless platform";
             return false;
         }
-        display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                           nullptr);
+        display =
+            eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         EGLint major = 0, minor = 0;
         if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
             display = EGL_NO_DISPLAY;
@@ -54,12 +54,18 @@ struct OffscreenContext::Impl {
             error = "EGL cannot bind desktop OpenGL";
             return false;
         }
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,    EGL_PBUFFER_BIT,
-                                           EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                           EGL_RED_SIZE,        8,
-                                           EGL_GREEN_SIZE,      8,
-                                           EGL_BLUE_SIZE,       8,
-                                           EGL_ALPHA_SIZE,      8,
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                           EGL_PBUFFER_BIT,
+                                           EGL_RENDERABLE_TYPE,
+                                           EGL_OPENGL_BIT,
+                                           EGL_RED_SIZE,
+                                           8,
+                                           EGL_GREEN_SIZE,
+                                           8,
+                                           EGL_BLUE_SIZE,
+                                           8,
+                                           EGL_ALPHA_SIZE,
+                                           8,
                                            EGL_NONE};
         EGLConfig config{};
         EGLint count = 0;

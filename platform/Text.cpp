@@ -111,8 +111,8 @@ void TextFace::Render(std::string_view utf8, TextImage& image) {
         SDL_LockSurface(s);
         for (int y = 0; y < s->h && image.lines[i].top + y < image.height; ++y) {
             const uint8_t* src = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-            uint8_t* dst = &image.pixels[(static_cast<size_t>(image.lines[i].top + y) *
-                                          image.width) * 4];
+            uint8_t* dst =
+                &image.pixels[(static_cast<size_t>(image.lines[i].top + y) * image.width) * 4];
             for (int x = 0; x < s->w; ++x) {
                 const uint8_t a = src[x * 4 + 3];
                 dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = dst[x * 4 + 3] = a;

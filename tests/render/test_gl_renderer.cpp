@@ -35,9 +35,9 @@ struct Surface {
         sheet.width = 6, sheet.height = 2;
         for (int i = 0; i < 12; ++i) {
             const int block = i % 6 / 2;
-            sheet.pixels.insert(sheet.pixels.end(), {uint8_t(block == 0 ? 255 : 0),
-                                                     uint8_t(block == 1 ? 255 : 0), 0,
-                                                     uint8_t(block < 2 ? 255 : 0)});
+            sheet.pixels.insert(sheet.pixels.end(),
+                                {uint8_t(block == 0 ? 255 : 0), uint8_t(block == 1 ? 255 : 0), 0,
+                                 uint8_t(block < 2 ? 255 : 0)});
         }
         EXPECT_TRUE(renderer->CreateBitmap(BitmapId::SpriteSheet, sheet));
         ImageFrame blue;
@@ -79,7 +79,7 @@ protected:
 };
 Surface* Renderer::surface_ = nullptr;
 
-#define EXPECT_PIXEL(x, y, r, g, b, tolerance)                                                    \
+#define EXPECT_PIXEL(x, y, r, g, b, tolerance)                                                     \
     do {                                                                                           \
         const uint8_t* p_ = At(x, y);                                                              \
         EXPECT_NEAR(p_[0], r, tolerance) << "red at " << x << "," << y;                            \
@@ -180,12 +180,12 @@ TEST_F(Renderer, LineHasRoundCapsAndClampsBrightColours) {
     r.SetColor(ColorF{5, 2.5f, 0, 0.5f});
     r.DrawLine(PointF{100, 300}, PointF{200, 300}, 8);
     End();
-    EXPECT_PIXEL(97, 100, 255, 255, 255, 0);  // inside the cap
-    EXPECT_PIXEL(98, 102, 255, 255, 255, 0);  // 2.9 from the end point, diagonally
-    EXPECT_PIXEL(96, 103, 0, 0, 0, 0);        // a square cap would cover this corner
+    EXPECT_PIXEL(97, 100, 255, 255, 255, 0); // inside the cap
+    EXPECT_PIXEL(98, 102, 255, 255, 255, 0); // 2.9 from the end point, diagonally
+    EXPECT_PIXEL(96, 103, 0, 0, 0, 0);       // a square cap would cover this corner
     EXPECT_PIXEL(203, 96, 0, 0, 0, 0);
-    EXPECT_PIXEL(95, 100, 0, 0, 0, 0);        // 4.5 beyond the end
-    EXPECT_PIXEL(96, 100, 246, 246, 246, 3);  // the cap's tip: 96 % of the pixel
+    EXPECT_PIXEL(95, 100, 0, 0, 0, 0);       // 4.5 beyond the end
+    EXPECT_PIXEL(96, 100, 246, 246, 246, 3); // the cap's tip: 96 % of the pixel
     EXPECT_PIXEL(150, 96, 255, 255, 255, 0);
     EXPECT_PIXEL(150, 95, 0, 0, 0, 0);
     EXPECT_PIXEL(150, 300, 128, 128, 0, 1);
@@ -198,8 +198,10 @@ TEST_F(Renderer, GlowLineIsItsThreeStrokes) {
         uint32_t rgb;
         PointF from, to;
     } cases[] = {
-        {0x00FF00, {100, 100}, {300, 100}},  {0x202040, {120, 200}, {400, 380}},
-        {0xFF8000, {50.3f, 600.7f}, {52.1f, 560.2f}}, {0xFFFFFF, {500, 500}, {500, 500}},
+        {0x00FF00, {100, 100}, {300, 100}},
+        {0x202040, {120, 200}, {400, 380}},
+        {0xFF8000, {50.3f, 600.7f}, {52.1f, 560.2f}},
+        {0xFFFFFF, {500, 500}, {500, 500}},
     };
     std::vector<uint8_t> strokes, quad;
     for (bool single : {false, true}) {
@@ -220,8 +222,8 @@ TEST_F(Renderer, GlowLineIsItsThreeStrokes) {
 
     // 0x00FF00: a pure green core, a 70 % body, a 50 % halo reaching 4 out.
     EXPECT_PIXEL(200, 100, 0, 255, 0, 0);
-    EXPECT_PIXEL(200, 98, 0, 217, 0, 2);  // body over halo: 0.7 + 0.3 x 0.5
-    EXPECT_PIXEL(200, 96, 0, 128, 0, 1);  // halo alone
+    EXPECT_PIXEL(200, 98, 0, 217, 0, 2); // body over halo: 0.7 + 0.3 x 0.5
+    EXPECT_PIXEL(200, 96, 0, 128, 0, 1); // halo alone
     EXPECT_PIXEL(200, 95, 0, 0, 0, 0);
 }
 
@@ -266,10 +268,10 @@ TEST_F(Renderer, KeepsCallOrderAcrossBatches) {
     r.DrawBitmap(BitmapId::Background, RectF{199, 199, 201, 201}, RectF{0, 0, 1, 1});
     End();
     EXPECT_EQ(surface_->renderer->LastFrameStats().batches, 6u) << "clear, then one run per call";
-    EXPECT_PIXEL(192, 192, 0, 255, 0, 0);  // sprite over ellipse over background
+    EXPECT_PIXEL(192, 192, 0, 255, 0, 0); // sprite over ellipse over background
     EXPECT_PIXEL(196, 200, 255, 255, 255, 0);
     EXPECT_PIXEL(200, 200, 0, 0, 255, 0);
-    EXPECT_PIXEL(185, 200, 255, 0, 0, 0);  // the ellipse outside the sprite
+    EXPECT_PIXEL(185, 200, 255, 0, 0, 0); // the ellipse outside the sprite
 }
 
 // Text: the pixels of one colour channel form the ink; its box says where

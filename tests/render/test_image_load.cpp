@@ -27,8 +27,8 @@ Loaded Load(const std::string& name) {
 
 TEST(LoadImageFrame, KeepsAlphaPremultipliedAndMakesRgbOpaque) {
     TempFolder dir;
-    const std::vector<Rgba> px = {{255, 0, 0, 128}, {0, 200, 100, 255}, {10, 20, 30, 0},
-                                  {255, 255, 255, 64}, {1, 2, 3, 255}, {90, 180, 255, 51}};
+    const std::vector<Rgba> px = {{255, 0, 0, 128},    {0, 200, 100, 255}, {10, 20, 30, 0},
+                                  {255, 255, 255, 64}, {1, 2, 3, 255},     {90, 180, 255, 51}};
     WritePng(dir.Path() / "alpha.png", 3, 2, px, true);
     WritePng(dir.Path() / "opaque.png", 3, 2, px, false);
 
@@ -36,8 +36,8 @@ TEST(LoadImageFrame, KeepsAlphaPremultipliedAndMakesRgbOpaque) {
     ASSERT_TRUE(alpha.ok) << alpha.reason;
     EXPECT_EQ(alpha.frame.width, 3);
     EXPECT_EQ(alpha.frame.height, 2);
-    const std::vector<uint8_t> premultiplied = {128, 0,  0,   128, 0,  200, 100, 255, 0,  0,  0,  0,
-                                                64,  64, 64,  64,  1,  2,   3,   255, 18, 36, 51, 51};
+    const std::vector<uint8_t> premultiplied = {128, 0,  0,  128, 0, 200, 100, 255, 0,  0,  0,  0,
+                                                64,  64, 64, 64,  1, 2,   3,   255, 18, 36, 51, 51};
     EXPECT_EQ(alpha.frame.pixels, premultiplied);
 
     Loaded opaque = Load((dir.Path() / "opaque.png").string());

@@ -22,7 +22,8 @@ TraceRun Trace(const std::filesystem::path& dir, const std::string& args,
                const std::filesystem::path& logs, const std::string& environment = "") {
     const std::filesystem::path err = logs / "stderr.txt";
     const std::string command = "cd '" + dir.string() + "' && env " + environment + " '" +
-                                VX_TRACE_PROGRAM "' " + args + " >/dev/null 2>'" + err.string() + "'";
+                                VX_TRACE_PROGRAM "' " + args + " >/dev/null 2>'" + err.string() +
+                                "'";
     TraceRun run;
     const int raw = std::system(command.c_str());
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -93,8 +94,7 @@ TEST(PngTrace, ShippedFramesMatchTheirReferences) {
         TraceRun run = Trace(assets, args, out.Path());
         ASSERT_EQ(run.status, 0) << run.errors;
         const std::filesystem::path reference =
-            std::filesystem::path(VX_REFERENCE_DIR) /
-            (std::string(c.edition) + "_" + name);
+            std::filesystem::path(VX_REFERENCE_DIR) / (std::string(c.edition) + "_" + name);
         if (update) {
             std::filesystem::copy_file(out.Path() / name, reference,
                                        std::filesystem::copy_options::overwrite_existing);
@@ -116,7 +116,8 @@ TEST(PngTrace, ShippedFramesMatchTheirReferences) {
         }
         const size_t pixels = got.pixels.size() / 4;
         const std::string what = std::string(c.edition) + " " + std::to_string(c.frame) + " (" +
-                                 c.shows + "); if the pictures or the drawing changed on purpose, "
+                                 c.shows +
+                                 "); if the pictures or the drawing changed on purpose, "
                                  "run VX_UPDATE_RENDER_REFERENCES=1 render_tests "
                                  "--gtest_filter='PngTrace.Shipped*' and look at the new PNGs";
         EXPECT_LE(off, pixels / 200) << what;
@@ -138,8 +139,10 @@ TEST(PngTrace, StopsBeforeAnyFrameWithoutPicturesOrOpenGl) {
         TempFolder dir;
         if (c.pictures) {
             std::filesystem::create_directories(dir.Path() / "images");
-            WritePng(dir.Path() / "images" / "back01.png", 2, 2, std::vector<Rgba>(4, {1, 2, 3, 255}));
-            WritePng(dir.Path() / "images" / "jiki1.png", 2, 2, std::vector<Rgba>(4, {1, 2, 3, 255}));
+            WritePng(dir.Path() / "images" / "back01.png", 2, 2,
+                     std::vector<Rgba>(4, {1, 2, 3, 255}));
+            WritePng(dir.Path() / "images" / "jiki1.png", 2, 2,
+                     std::vector<Rgba>(4, {1, 2, 3, 255}));
         }
         TraceRun run = Trace(dir.Path(), "--frames 2 --png out", dir.Path(), c.environment);
         EXPECT_EQ(run.status, 2) << c.name;

@@ -32,6 +32,8 @@ bool GameWindow::Open(const char* title, int width, int height, std::string& err
         error = SDL_GetError();
         return false;
     }
+    // Keys only: with text input on, an input method could take the space bar.
+    SDL_StopTextInput();
     return true;
 }
 

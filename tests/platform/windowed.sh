@@ -22,6 +22,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
 not() { ! "$@"; }
+quiet() { "$@" >/dev/null; }
 
 # A display of our own on the first free number.
 for n in $(seq 90 250); do
@@ -69,19 +70,27 @@ ship_box() {
   "$convert" "$work/$1.png" -fuzz 25% -fill black +opaque '#0000ff' -format '%@' info: |
     sed -E 's/([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)/\3 \4 \1 \2/'
 }
-# Bright green shot cores in the column above the ship.
+# A shot is a pair of bright green lines 10 pixels left and right of the ship's
+# centre, rising from just above it: "L R", the bright pixels of each strip.
 shot_pixels() {
-  local x y w h; read -r x y w h < <(ship_box "$1")
-  "$convert" "$work/$1.png" -crop "$((w + 30))x$((y > 0 ? y : 1))+$((x - 15))+0" +repage \
-    -fx 'g > 0.9 && r < 0.25 && b < 0.25' -format '%[fx:round(mean*w*h)]' info:
+  local x y w h top side out=""
+  read -r x y w h < <(ship_box "$1")
+  top=$((y > 250 ? y - 250 : 0))
+  for side in -10 10; do
+    out+="$("$convert" "$work/$1.png" -crop "5x$((y + 10 - top))+$((x + w / 2 + side - 2))+$top" +repage \
+      -fx 'g > 0.9 && r < 0.25 && b < 0.25' -format '%[fx:round(mean*w*h)] ' info:)"
+  done
+  echo "$out"
 }
+# Both lines, each longer than a whip could cross a strip.
+has_shot() { local l r; read -r l r < <(shot_pixels "$1"); [ "$l" -ge 15 ] && [ "$r" -ge 15 ]; }
 is_magenta() {
   local rgb; rgb=$("$convert" "$work/$1.png" -format '%[fx:int(255*p{300,20}.r)] %[fx:int(255*p{300,20}.g)] %[fx:int(255*p{300,20}.b)]' info:)
   read -r r g b <<<"$rgb"
   [ "$r" -gt 200 ] && [ "$g" -lt 60 ] && [ "$b" -gt 200 ]
 }
 same() { [ "$("$convert" "$work/$1.png" "$work/$2.png" -metric AE -compare -format '%[distortion]' info: 2>/dev/null)" = 0 ]; }
-fired() { shot fired && [ "$(shot_pixels fired)" -gt 0 ] && echo fired; }
+fired() { shot fired && has_shot fired && echo fired; }
 showing_title() { shot first && is_magenta first && echo title; }
 title_gone() { shot later && not is_magenta later && echo gone; }
 
@@ -92,7 +101,7 @@ if wid=$(poll 15 game_window); then
   check "window title" [ "$(xdotool getwindowname "$wid")" = "$title" ]
   geometry=$(xwininfo -id "$wid" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
   check "client area 600 x 720 (got $geometry)" [ "$geometry" = 600x720 ]
-  check "the title picture in the first frames" poll 2 showing_title >/dev/null
+  check "the title picture in the first frames" quiet poll 2 showing_title
 
   xdotool windowfocus "$wid"; sleep 0.2
   shot before
@@ -100,13 +109,13 @@ if wid=$(poll 15 game_window); then
   shot moved
   read -r x0 _ < <(ship_box before); read -r x1 _ < <(ship_box moved)
   check "the left arrow moves the ship (x $x0 -> $x1)" [ "${x1:-999}" -lt "$((${x0:-0} - 10))" ]
-  check "no shot before space" [ "$(shot_pixels moved)" = 0 ]
+  check "no shot before space ($(shot_pixels moved))" not has_shot moved
   # Held past a frame: the game reads the key tables once a frame.
   xdotool keydown space
-  check "space fires" poll 2 fired >/dev/null
+  check "space fires" quiet poll 2 fired
   xdotool keyup space
 
-  check "the title picture goes after its frames" poll 15 title_gone >/dev/null
+  check "the title picture goes after its frames" quiet poll 15 title_gone
 
   # Without the focus the game stands still; it goes on when the focus is back.
   xdotool windowfocus "$(xwininfo -root | awk '/Window id/{print $4}')"

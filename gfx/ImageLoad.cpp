@@ -35,6 +35,21 @@ bool ReadHeaderSize(SDL_RWops* rw, uint32_t& width, uint32_t& height, std::strin
         return true;
     }
     if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+        // The decoder fills a cut-off JPEG with grey instead of failing, so
+        // look for the end-of-image marker near the end first.
+        uint8_t tail[32];
+        const Sint64 size = SDL_RWsize(rw);
+        const Sint64 from = std::max<Sint64>(0, size - static_cast<Sint64>(sizeof tail));
+        const size_t tailBytes = SDL_RWseek(rw, from, RW_SEEK_SET) < 0
+                                     ? 0
+                                     : SDL_RWread(rw, tail, 1, static_cast<size_t>(size - from));
+        bool ended = false;
+        for (size_t i = 0; i + 1 < tailBytes; ++i)
+            ended |= tail[i] == 0xFF && tail[i + 1] == 0xD9;
+        if (!ended) {
+            why = "truncated JPEG: no end of image";
+            return false;
+        }
         // Walk the markers up to the first start-of-frame.
         Sint64 at = 2;
         for (;;) {

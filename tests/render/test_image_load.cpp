@@ -1,4 +1,6 @@
 // LoadImageFrame: what a picture becomes in memory, and how bad files fail.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
@@ -39,6 +41,18 @@ TEST(LoadImageFrame, KeepsAlphaPremultipliedAndMakesRgbOpaque) {
     const std::vector<uint8_t> premultiplied = {128, 0,  0,  128, 0, 200, 100, 255, 0,  0,  0,  0,
                                                 64,  64, 64, 64,  1, 2,   3,   255, 18, 36, 51, 51};
     EXPECT_EQ(alpha.frame.pixels, premultiplied);
+
+    // A JPEG has no alpha: opaque too.
+    SDL_Surface* photo = SDL_CreateRGBSurfaceWithFormat(0, 8, 4, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(photo, nullptr);
+    ASSERT_EQ(IMG_SaveJPG(photo, (dir.Path() / "photo.jpg").c_str(), 90), 0) << IMG_GetError();
+    SDL_FreeSurface(photo);
+    Loaded jpeg = Load((dir.Path() / "photo.jpg").string());
+    ASSERT_TRUE(jpeg.ok) << jpeg.reason;
+    EXPECT_EQ(jpeg.frame.width, 8);
+    EXPECT_EQ(jpeg.frame.height, 4);
+    for (size_t i = 3; i < jpeg.frame.pixels.size(); i += 4)
+        EXPECT_EQ(jpeg.frame.pixels[i], 255);
 
     Loaded opaque = Load((dir.Path() / "opaque.png").string());
     ASSERT_TRUE(opaque.ok) << opaque.reason;
@@ -85,6 +99,17 @@ TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
     wide[16] = 0, wide[17] = 0, wide[18] = 0x40, wide[19] = 0;
     wide[20] = 0, wide[21] = 0, wide[22] = 0x40, wide[23] = 0;
     WriteBytes(dir.Path() / "wide.png", wide);
+    SDL_Surface* photo = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 24, SDL_PIXELFORMAT_RGB24);
+    ASSERT_NE(photo, nullptr);
+    ASSERT_EQ(IMG_SaveJPG(photo, (dir.Path() / "photo.jpg").c_str(), 90), 0) << IMG_GetError();
+    SDL_FreeSurface(photo);
+    const std::vector<uint8_t> jpeg = ReadBytes(dir.Path() / "photo.jpg");
+    WriteBytes(
+        dir.Path() / "truncated.jpg",
+        std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)));
+    // A JPEG frame header announcing 40000 x 40000, and an end of image.
+    WriteBytes(dir.Path() / "huge.jpg", {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x9C, 0x40, 0x9C,
+                                         0x40, 0x03, 0x01, 0x22, 0x00, 0xFF, 0xD9});
     WriteBytes(dir.Path() / "text.png", {'h', 'e', 'l', 'l', 'o', '\n'});
     WriteBytes(dir.Path() / "empty.png", {});
     std::filesystem::create_directories(dir.Path() / "folder.png");
@@ -93,10 +118,11 @@ TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
         const char* file;
         const char* reasonHas;
     } cases[] = {
-        {"missing.png", "cannot open"},   {"truncated.png", "cannot decode"},
-        {"corrupt.png", "cannot decode"}, {"huge.png", "100000 x 100000"},
-        {"wide.png", "16384 x 16384"},    {"text.png", "not a PNG"},
-        {"empty.png", "not a PNG"},       {"folder.png", "folder"},
+        {"missing.png", "cannot open"},      {"truncated.png", "cannot decode"},
+        {"corrupt.png", "cannot decode"},    {"huge.png", "100000 x 100000"},
+        {"wide.png", "16384 x 16384"},       {"huge.jpg", "40000 x 40000"},
+        {"truncated.jpg", "truncated JPEG"}, {"text.png", "not a PNG"},
+        {"empty.png", "not a PNG"},          {"folder.png", "folder"},
     };
     for (const Case& c : cases) {
         Loaded l = Load((dir.Path() / c.file).string());

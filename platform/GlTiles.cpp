@@ -22,7 +22,7 @@ void PictureTiles::Build(const ImageFrame& frame) {
         alpha_[i] = frame.pixels[i * 4 + 3];
     for (Cached& c : plans_)
         c = Cached{};
-    nextSlot_ = 0;
+    nextSlot_ = lastHit_ = 0;
 }
 
 // What the texels that pixels inside `part` can sample let through. Samples
@@ -47,10 +47,19 @@ TileClass PictureTiles::Classify(const RectF& part, const RectF& src) const {
 }
 
 const std::vector<TileRun>& PictureTiles::Plan(const RectF& src) {
-    for (Cached& c : plans_)
-        if (c.used && c.src.left == src.left && c.src.top == src.top && c.src.right == src.right &&
-            c.src.bottom == src.bottom)
-            return c.runs;
+    auto same = [&](const Cached& c) {
+        return c.used && c.src.left == src.left && c.src.top == src.top &&
+               c.src.right == src.right && c.src.bottom == src.bottom;
+    };
+    // Runs of draws from one source rectangle are the common case (debris).
+    if (same(plans_[lastHit_]))
+        return plans_[lastHit_].runs;
+    for (size_t i = 0; i < plans_.size(); ++i)
+        if (same(plans_[i])) {
+            lastHit_ = i;
+            return plans_[i].runs;
+        }
+    lastHit_ = nextSlot_;
     Cached& c = plans_[nextSlot_];
     nextSlot_ = (nextSlot_ + 1) % plans_.size();
     c.used = true;

@@ -40,5 +40,5 @@ private:
     std::vector<uint8_t> alpha_;
     int width_ = 0, height_ = 0;
     std::array<Cached, 64> plans_{};
-    size_t nextSlot_ = 0;
+    size_t nextSlot_ = 0, lastHit_ = 0;
 };

@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
-# The first frames of each edition, line for line, against the committed
-# traces. After an intended change of behaviour, regenerate with
-# UPDATE_GOLDEN=1 and read the diff before committing it.
+# The committed traces: the first frames of each edition line for line, and
+# whole stages (past the wrap) as the digests of every 25th frame, with the busy
+# input and with none. After an intended change of behaviour, regenerate with
+# UPDATE_GOLDEN=1 and read the diff before committing it; a digest mismatch
+# names the first frame to look at with --lines.
 set -u
-trace=$1 golden=$2
-fail=0
-for edition in a b; do
-  for spec in "1:3" "120:2"; do
-    from=${spec%%:*} count=${spec##*:}
-    file="$golden/edition_${edition}_from_${from}.txt"
-    got=$("$trace" --edition "$edition" --from "$from" --frames $((from + count - 1)) --lines \
-          --input "$golden/../inputs/busy.txt")
-    if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
-      printf '%s\n' "$got" >"$file"
-    elif ! diff -u "$file" <(printf '%s\n' "$got") | head -40; then
-      :
-    fi
-    if [ "${UPDATE_GOLDEN:-0}" != 1 ] && ! diff -q "$file" <(printf '%s\n' "$got") >/dev/null; then
-      echo "FAIL: edition $edition from frame $from differs from $file"
-      fail=$((fail + 1))
-    fi
-  done
+trace=$1 golden=$2 editions=${3:-a b}
+busy="$golden/../inputs/busy.txt"
+tmp=$(mktemp); trap 'rm -f "$tmp"' EXIT
+pass=0 fail=0
+
+check() { # every (0: all lines), file, then stgame_trace's arguments
+  local every=$1 file=$2; shift 2
+  if [ "$every" -gt 0 ]; then
+    "$trace" "$@" | awk -v n="$every" '$1 % n == 0' >"$tmp"
+  else
+    "$trace" "$@" >"$tmp"
+  fi
+  if [ "${UPDATE_GOLDEN:-0}" = 1 ]; then
+    cp "$tmp" "$file"
+  elif cmp -s "$file" "$tmp"; then
+    pass=$((pass + 1))
+  else
+    echo "FAIL: stgame_trace $* differs from $(basename "$file"):"
+    diff -u "$file" "$tmp" | head -12
+    fail=$((fail + 1))
+  fi
+}
+
+for edition in $editions; do
+  check 0 "$golden/edition_${edition}_from_1.txt" --edition $edition --frames 3 --lines --input "$busy"
+  check 0 "$golden/edition_${edition}_from_120.txt" --edition $edition --from 120 --frames 121 --lines --input "$busy"
+  check 25 "$golden/stage_${edition}_busy.txt" --edition $edition --frames 14400 --input "$busy"
+  check 25 "$golden/stage_${edition}_idle.txt" --edition $edition --frames 14400
 done
-[ $fail -eq 0 ] && echo "4 passed, 0 failed" || echo "$((4 - fail)) passed, $fail failed"
+echo "$pass passed, $fail failed"
 [ $fail -eq 0 ]

@@ -89,7 +89,12 @@ is_magenta() {
   read -r r g b <<<"$rgb"
   [ "$r" -gt 200 ] && [ "$g" -lt 60 ] && [ "$b" -gt 200 ]
 }
-same() { [ "$("$convert" "$work/$1.png" "$work/$2.png" -metric AE -compare -format '%[distortion]' info: 2>/dev/null)" = 0 ]; }
+# same A B [AREA]: the two screenshots are equal, in AREA (WxH+X+Y) if given.
+same() {
+  local crop=(); [ -n "${3:-}" ] && crop=(-crop "$3" +repage)
+  [ "$("$convert" "$work/$1.png" "${crop[@]}" "$work/$2.png" "${crop[@]}" -metric AE -compare \
+       -format '%[distortion]' info: 2>/dev/null)" = 0 ]
+}
 fired() { shot fired && has_shot fired && echo fired; }
 showing_title() { shot first && is_magenta first && echo title; }
 title_gone() { shot later && not is_magenta later && echo gone; }
@@ -121,6 +126,16 @@ if wid=$(poll 15 game_window); then
   xdotool windowfocus "$(xwininfo -root | awk '/Window id/{print $4}')"
   sleep 0.5; shot idle1; sleep 0.4; shot idle2
   check "no frames while inactive" same idle1 idle2
+  # Uncovering the window still paints, one frame for the one repaint. The
+  # cover sits at the window's top left; the moving whips show the new frame
+  # on the right half, which was never covered.
+  read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+  xmessage -geometry "+$((wx + 10))+$((wy + 10))" cover & cover=$!
+  poll 5 xdotool search --name '^xmessage$' >/dev/null
+  kill "$cover"; wait "$cover" 2>/dev/null
+  sleep 0.4; shot exposed1; sleep 0.4; shot exposed2
+  check "an uncovered window paints one frame" not same idle2 exposed1 300x720+300+0
+  check "and no more" same exposed1 exposed2
   xdotool windowfocus "$wid"
   sleep 0.3; shot active
   check "frames again once active" not same idle2 active

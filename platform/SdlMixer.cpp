@@ -5,6 +5,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+namespace {
+constexpr int HeadroomVolume = MIX_MAX_VOLUME * 5 / 8;
+}
+
 struct DShowHLP::Chunk {
     Mix_Chunk* mix; // null: validated but not decoded, no device to play on
 };
@@ -18,6 +22,9 @@ bool SdlMixer::OpenDriver(const char* driver) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    // Music, lock tone and explosions all play at full level at once; this
+    // headroom (about -4 dB on every channel) keeps their sum out of clipping.
+    Mix_MasterVolume(HeadroomVolume);
     return true;
 }
 

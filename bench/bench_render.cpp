@@ -137,12 +137,7 @@ void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>&
     Recorder rec;
     size_t next = 0;
     for (long n = 1; n <= StageFrames; ++n) {
-        for (; next < events.size() && events[next].frame <= n; ++next) {
-            const KeyEvent& e = events[next];
-            KeyDown[e.vk] = e.down ? 1 : 0;
-            if (!e.down)
-                KeyLatch[e.vk] = 0;
-        }
+        DeliverKeyEvents(events, next, n);
         rec.frame.calls.clear();
         rec.frame.texts.clear();
         rec.frame.draws = 0;

@@ -57,12 +57,7 @@ void Stage(benchmark::State& state, bool secondEdition) {
         ResetGame();
         size_t next = 0;
         for (long n = 1; n <= StageFrames; ++n) {
-            for (; next < events.size() && events[next].frame <= n; ++next) {
-                const KeyEvent& e = events[next];
-                KeyDown[e.vk] = e.down ? 1 : 0;
-                if (!e.down)
-                    KeyLatch[e.vk] = 0;
-            }
+            DeliverKeyEvents(events, next, n);
             const auto start = std::chrono::steady_clock::now();
             RunFrame(target, sound);
             DrawExplosions(target);

@@ -25,16 +25,6 @@ void Park(DebrisParticle& p) {
     p = ParkedParticle;
 }
 
-void RemoveEnemy(EnemySlot& enemy) {
-    enemy.x = ParkX;
-    enemy.y = ParkY;
-    enemy.state = 0;
-    enemy.dyingTime = 0;
-    enemy.hit = 0;
-    enemy.moveTime = 0;
-    enemy.heading = 0;
-}
-
 void Release(DebrisParticle& p, int j, const EnemySlot& enemy) {
     // Separate statements: the draws must be taken in this order.
     if (j <= LastSpark) {
@@ -94,6 +84,16 @@ bool IsParked(const DebrisParticle& p) {
 }
 
 } // namespace
+
+void RemoveEnemy(EnemySlot& enemy) {
+    enemy.x = ParkX;
+    enemy.y = ParkY;
+    enemy.state = 0;
+    enemy.dyingTime = 0;
+    enemy.hit = 0;
+    enemy.moveTime = 0;
+    enemy.heading = 0;
+}
 
 void RunDebris(int slot, RenderTarget& target, SoundPlayer& sound) {
     EnemySlot& enemy = Enemies[slot];

@@ -162,15 +162,8 @@ void Draw(int slot, RenderTarget& target) {
 
 // Whatever the state, and before any burst: an enemy this low is gone unhurt.
 void Leave(EnemySlot& enemy) {
-    if (enemy.y < ExitY)
-        return;
-    enemy.x = ParkX;
-    enemy.y = ParkY;
-    enemy.dyingTime = 0;
-    enemy.hit = 0;
-    enemy.moveTime = 0;
-    enemy.heading = 0;
-    enemy.state = 0;
+    if (enemy.y >= ExitY)
+        RemoveEnemy(enemy);
 }
 
 } // namespace

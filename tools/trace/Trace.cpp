@@ -157,6 +157,18 @@ bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::
     return true;
 }
 
+void DeliverKeyEvents(const std::vector<KeyEvent>& events, size_t& next, long frame) {
+    for (; next < events.size() && events[next].frame <= frame; ++next) {
+        const KeyEvent& e = events[next];
+        if (e.down) {
+            KeyDown[e.vk] = 1;
+        } else {
+            KeyDown[e.vk] = 0;
+            KeyLatch[e.vk] = 0;
+        }
+    }
+}
+
 void RunTrace(const TraceOptions& o, const std::vector<KeyEvent>& events, std::FILE* out,
               TraceFrameSink* sink) {
     SecondEdition = o.secondEdition;
@@ -165,15 +177,7 @@ void RunTrace(const TraceOptions& o, const std::vector<KeyEvent>& events, std::F
     std::string digests;
     size_t next = 0;
     for (long n = 1; n <= o.frames; ++n) {
-        for (; next < events.size() && events[next].frame <= n; ++next) {
-            const KeyEvent& e = events[next];
-            if (e.down) {
-                KeyDown[e.vk] = 1;
-            } else {
-                KeyDown[e.vk] = 0;
-                KeyLatch[e.vk] = 0;
-            }
-        }
+        DeliverKeyEvents(events, next, n);
         const bool written = n >= o.from;
         recorder.Clear();
         recorder.BeginFrame(static_cast<int32_t>(n), StageTime);

@@ -39,6 +39,8 @@ struct Pt {
 void MirrorPath(cairo_t* cr, double cx, const std::vector<Pt>& half);
 void PolyPath(cairo_t* cr, const std::vector<Pt>& pts);
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// An axis-aligned ellipse as the current path; the transform is left as it was.
+void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry);
 
 // Fills the current path as lit metal: light from the top-left, a darker
 // lower-right, and a soft sheen along the left side. Keeps the path.

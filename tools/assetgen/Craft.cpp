@@ -547,11 +547,7 @@ void DrawFighter(cairo_t* cr, double ox, double oy) {
   MirrorPath(cr, cx, {{0, oy + 5}, {5, oy + 8}, {8, oy + 18}, {8, oy + 36}, {5, oy + 50}, {0, oy + 57}});
   Part(cr, pal.hull, 1.0);
   Groove(cr, cx - 7, oy + 22, cx + 7, oy + 22, 0.8);
-  cairo_save(cr);
-  cairo_translate(cr, cx, oy + 41);
-  cairo_scale(cr, 3.2, 6.5);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
+  EllipsePath(cr, cx, oy + 41, 3.2, 6.5);
   cairo_pattern_t* p = cairo_pattern_create_linear(cx - 3, oy + 35, cx + 3, oy + 47);
   AddStop(p, 0, Hex(0xFFB0E0));
   AddStop(p, 0.4, Hex(0xC02080));
@@ -597,18 +593,10 @@ void DrawPlayerShip(cairo_t* cr, double ox, double oy) {
   SetRgb(cr, blue, 0.9);
   cairo_stroke(cr);
   // The canopy: blue glass in a dark frame with a glint at its top-left.
-  cairo_save(cr);
-  cairo_translate(cr, cx, oy + 32);
-  cairo_scale(cr, 4.2, 10);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
+  EllipsePath(cr, cx, oy + 32, 4.2, 10);
   SetRgb(cr, Hex(0x1A2A40));
   cairo_fill(cr);
-  cairo_save(cr);
-  cairo_translate(cr, cx, oy + 32);
-  cairo_scale(cr, 3.3, 8.8);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_restore(cr);
+  EllipsePath(cr, cx, oy + 32, 3.3, 8.8);
   cairo_pattern_t* p = cairo_pattern_create_linear(cx - 3, oy + 24, cx + 3, oy + 42);
   AddStop(p, 0, Hex(0xD8F4FF));
   AddStop(p, 0.3, Hex(0x3A9CFF));

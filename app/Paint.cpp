@@ -9,7 +9,8 @@ void DrawFrame(RenderTarget& target, SoundPlayer& sound) {
     DrawExplosions(target);
 }
 
-bool OnPaint(RenderDevice& device, SoundPlayer& sound, PaintRequests& requests, std::string& error) {
+bool OnPaint(RenderDevice& device, SoundPlayer& sound, PaintRequests& requests,
+             std::string& error) {
     requests.Begin();
     std::lock_guard<std::mutex> lock(FrameLock);
     if (!CreateDeviceResources(device, error))

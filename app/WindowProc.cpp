@@ -43,8 +43,8 @@ struct KeyCode {
     int vk;
 };
 constexpr KeyCode NamedKeys[] = {
-    {SDLK_LEFT, 37},   {SDLK_UP, 38},     {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},
-    {SDLK_SPACE, 32},  {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27},
+    {SDLK_LEFT, 37},  {SDLK_UP, 38},     {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},
+    {SDLK_SPACE, 32}, {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27},
 };
 
 // Keys pressed with Alt, and F10, are the system's (menu, close) and leave the
@@ -69,18 +69,18 @@ void OnKey(const SDL_KeyboardEvent& event) {
 
 void OnWindowEvent(WindowContext& window, const SDL_WindowEvent& event) {
     switch (event.event) {
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-    case SDL_WINDOWEVENT_MINIMIZED:
-        WindowInactive.store(1);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        WindowInactive.store(0);
-        break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        window.requests.Request();
-        break;
-    default:
-        break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            WindowInactive.store(1);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            WindowInactive.store(0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            window.requests.Request();
+            break;
+        default:
+            break;
     }
 }
 

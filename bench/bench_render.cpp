@@ -97,27 +97,27 @@ private:
 void Replay(const RecordedFrame& f, RenderTarget& r) {
     for (const Call& c : f.calls) {
         switch (c.kind) {
-        case Call::Color:
-            r.SetColor(c.color);
-            break;
-        case Call::Bitmap:
-            r.DrawBitmap(c.bitmap, c.dst, c.src);
-            break;
-        case Call::Line:
-            r.DrawLine(c.a, c.b, c.width);
-            break;
-        case Call::Ellipse:
-            r.FillEllipse(c.a, c.b.x, c.b.y);
-            break;
-        case Call::Align:
-            r.SetTextAlignment(c.alignment);
-            break;
-        case Call::Text:
-            r.DrawText(f.texts[c.text], c.dst);
-            break;
-        case Call::Glow:
-            r.GlowLine(c.rgb, c.a, c.b);
-            break;
+            case Call::Color:
+                r.SetColor(c.color);
+                break;
+            case Call::Bitmap:
+                r.DrawBitmap(c.bitmap, c.dst, c.src);
+                break;
+            case Call::Line:
+                r.DrawLine(c.a, c.b, c.width);
+                break;
+            case Call::Ellipse:
+                r.FillEllipse(c.a, c.b.x, c.b.y);
+                break;
+            case Call::Align:
+                r.SetTextAlignment(c.alignment);
+                break;
+            case Call::Text:
+                r.DrawText(f.texts[c.text], c.dst);
+                break;
+            case Call::Glow:
+                r.GlowLine(c.rgb, c.a, c.b);
+                break;
         }
     }
 }
@@ -293,7 +293,8 @@ private:
 };
 #endif
 
-template <typename Draw> void Time(int repeat, std::vector<double>& ms, Draw draw) {
+template <typename Draw>
+void Time(int repeat, std::vector<double>& ms, Draw draw) {
     ms.clear();
     for (int r = 0; r <= repeat; ++r) {
         const auto start = std::chrono::steady_clock::now();

@@ -61,9 +61,9 @@ void Stage(benchmark::State& state, bool secondEdition) {
             const auto start = std::chrono::steady_clock::now();
             RunFrame(target, sound);
             DrawExplosions(target);
-            const double us = std::chrono::duration<double, std::micro>(
-                                  std::chrono::steady_clock::now() - start)
-                                  .count();
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                    .count();
             totalUs += us;
             worstUs = std::max(worstUs, us);
         }
@@ -75,8 +75,12 @@ void Stage(benchmark::State& state, bool secondEdition) {
     state.counters["frames"] = static_cast<double>(frames);
 }
 
-void BM_StageFirstEdition(benchmark::State& state) { Stage(state, false); }
-void BM_StageSecondEdition(benchmark::State& state) { Stage(state, true); }
+void BM_StageFirstEdition(benchmark::State& state) {
+    Stage(state, false);
+}
+void BM_StageSecondEdition(benchmark::State& state) {
+    Stage(state, true);
+}
 
 } // namespace
 

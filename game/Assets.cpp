@@ -23,9 +23,8 @@ struct SoundAsset {
     const char* name;
 };
 const SoundAsset SoundAssets[] = {
-    {"sound\\bgm01.mp3", "bgm001"}, {"sound\\bgm02.mp3", "bgm002"},
-    {"sound\\bgm03.mp3", "bgm003"}, {"sound\\bom2.mp3", "hit"},
-    {"sound\\SHOT.mp3", "pow"},     {"sound\\Loc2.mp3", "loc"},
+    {"sound\\bgm01.mp3", "bgm001"}, {"sound\\bgm02.mp3", "bgm002"}, {"sound\\bgm03.mp3", "bgm003"},
+    {"sound\\bom2.mp3", "hit"},     {"sound\\SHOT.mp3", "pow"},     {"sound\\Loc2.mp3", "loc"},
 };
 
 // The loaders' reasons often name the file already.

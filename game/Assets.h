@@ -16,7 +16,8 @@ public:
     // Both throw the integer -1, with the reason in `reason`, when the file
     // cannot be loaded. File names are relative, separated by '\'.
     virtual void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) = 0;
-    virtual void LoadSound(const std::string& file, const std::string& name, std::string& reason) = 0;
+    virtual void LoadSound(const std::string& file, const std::string& name,
+                           std::string& reason) = 0;
     // Modal, OK only, no owner window; returns when the user has closed it.
     virtual void ShowMessage(const char* caption, const char* text) = 0;
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int LastSpark = 160;      // 0 to 160 sparks, 161 to 220 chunks
-constexpr int LastSparkA = 80;      // sparks 0 to 80 are kind A
+constexpr int LastSpark = 160; // 0 to 160 sparks, 161 to 220 chunks
+constexpr int LastSparkA = 80; // sparks 0 to 80 are kind A
 constexpr int ReleasedPerBurst = 220;
 constexpr int DebrisRun = 17; // 13 runs to a row
 static_assert(DebrisPerSlot % DebrisRun == 0);
@@ -97,7 +97,7 @@ void RemoveEnemy(EnemySlot& enemy) {
 
 void RunDebris(int slot, RenderTarget& target, SoundPlayer& sound) {
     EnemySlot& enemy = Enemies[slot];
-    DebrisParticle (&row)[DebrisPerSlot] = Debris[slot];
+    DebrisParticle(&row)[DebrisPerSlot] = Debris[slot];
     const bool bursting = enemy.hit > 0; // and hit only falls within the loop
     if (!bursting && AllParked<DebrisParticle, DebrisPerSlot>(row))
         return;

@@ -14,7 +14,7 @@ constexpr int TrioCount = 13;
 constexpr float HeadingStep = 0.0006f;
 constexpr float ExitY = 1168;
 
-constexpr float FighterStartY[FighterCount] = {-200, -100, -200, -600, -500,
+constexpr float FighterStartY[FighterCount] = {-200, -100,  -200, -600, -500,
                                                -600, -1000, -900, -1000};
 
 struct TrioStart {

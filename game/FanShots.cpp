@@ -37,8 +37,7 @@ bool SlotParked(const Fan& fan, int i) {
 void RunFan(const Fan& fan, RenderTarget& target) {
     for (int i = 0; i < EnemyCount; ++i) {
         const EnemySlot& enemy = Enemies[i];
-        const bool inBand =
-            enemy.state > 0 && enemy.y >= fan.bandTop && enemy.y <= fan.bandBottom;
+        const bool inBand = enemy.state > 0 && enemy.y >= fan.bandTop && enemy.y <= fan.bandBottom;
         if (!inBand && SlotParked(fan, i))
             continue;
         for (int j = 0; j < FanShotsPerSlot; ++j)
@@ -49,10 +48,9 @@ void RunFan(const Fan& fan, RenderTarget& target) {
                 if (shot.state == 1) {
                     const FanGroup& group = Groups[g];
                     const int s = group.side * fan.sideSign;
-                    DrawGlowLine(target, fan.color,
-                                 PointF{shot.x + static_cast<float>(10 * s), shot.y + 30},
-                                 PointF{shot.x + static_cast<float>(group.outer * s),
-                                        shot.y + fan.endDy});
+                    DrawGlowLine(
+                        target, fan.color, PointF{shot.x + static_cast<float>(10 * s), shot.y + 30},
+                        PointF{shot.x + static_cast<float>(group.outer * s), shot.y + fan.endDy});
                     // Index 0 is the fastest, six times the group's vector.
                     shot.x += static_cast<float>(s * group.slant * (6 - j));
                     shot.y += static_cast<float>(fan.down * 10 * (6 - j));

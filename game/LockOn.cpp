@@ -16,8 +16,8 @@ RectF SightRect() {
 
 // The state is not looked at: a free slot is parked far outside the zone.
 bool Locked(const EnemySlot& enemy) {
-    return enemy.x <= PlayerX + 200 && enemy.x + 60 >= PlayerX - 150 &&
-           enemy.y <= PlayerY + 50 && enemy.y + 60 >= PlayerY - 300;
+    return enemy.x <= PlayerX + 200 && enemy.x + 60 >= PlayerX - 150 && enemy.y <= PlayerY + 50 &&
+           enemy.y + 60 >= PlayerY - 300;
 }
 
 } // namespace

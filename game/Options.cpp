@@ -21,9 +21,12 @@ float TurnBySide(int k) {
 }
 
 // No start test: an idle option whip is armed again in the next frame.
-constexpr WhipParams OptionWhipParams{
-    OptionWhips, 0, OptionCount - 1, FromAnchor, nullptr, AboveTheView, TurnBySide,
-    14, 20, 30, 30, -800, 1400, -100, 1168, 0x00AA00, nullptr};
+constexpr WhipParams OptionWhipParams{OptionWhips, 0,       OptionCount - 1,
+                                      FromAnchor,  nullptr, AboveTheView,
+                                      TurnBySide,  14,      20,
+                                      30,          30,      -800,
+                                      1400,        -100,    1168,
+                                      0x00AA00,    nullptr};
 
 } // namespace
 

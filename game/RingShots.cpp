@@ -42,8 +42,8 @@ struct StepTable {
 };
 const StepTable Steps;
 
-void RunShot(EnemyShot& shot, const RingGroup& group, int j, const EnemySlot& enemy,
-             bool inBand, RenderTarget& target) {
+void RunShot(EnemyShot& shot, const RingGroup& group, int j, const EnemySlot& enemy, bool inBand,
+             RenderTarget& target) {
     if (inBand && shot.state == 0) {
         shot.x = group.dx == 0 ? enemy.x : enemy.x + group.dx; // keeps a -0 as it is
         shot.y = enemy.y + group.dy;

@@ -22,8 +22,8 @@ struct MusicCue {
 
 // The clock only holds whole values, so the cues compare for equality.
 constexpr MusicCue MusicCues[] = {
-    {10, "bgm001"},    {2500, "bgm002"},  {5000, "bgm003"},
-    {7500, "bgm001"},  {10000, "bgm002"}, {12500, "bgm003"},
+    {10, "bgm001"},   {2500, "bgm002"},  {5000, "bgm003"},
+    {7500, "bgm001"}, {10000, "bgm002"}, {12500, "bgm003"},
 };
 
 // Both ends shown: neighbouring windows overlap by one frame.

@@ -24,7 +24,8 @@ struct StepTable {
         for (int j = 0; j < StreamShotsPerSlot; ++j) {
             const uint32_t u = 18u - static_cast<uint32_t>(j);
             const double phi = 0.2 * u;
-            of[j] = {static_cast<float>(std::cos(phi) * 16), static_cast<float>(std::sin(phi) * 16)};
+            of[j] = {static_cast<float>(std::cos(phi) * 16),
+                     static_cast<float>(std::sin(phi) * 16)};
         }
     }
 };

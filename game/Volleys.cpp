@@ -12,7 +12,7 @@ struct Bolt {
 
 // Slots 0 to 8 draw the first 2 bolts, 9 to 23 the first 4, 24 to 47 all 8.
 constexpr Bolt Bolts[8] = {
-    {-10, 80, 30, 0x0FFFFF}, {10, 80, 30, 0x0FFFFF}, {-20, 70, 20, 0x0FFFFF},
+    {-10, 80, 30, 0x0FFFFF}, {10, 80, 30, 0x0FFFFF},  {-20, 70, 20, 0x0FFFFF},
     {20, 70, 20, 0x0FFFFF},  {-40, 70, 20, 0xFFF000}, {40, 70, 20, 0xFFF000},
     {-70, 50, 0, 0xFFF000},  {70, 50, 0, 0xFFF000},
 };

@@ -92,7 +92,7 @@ extern Explosion Explosions[ExplosionCount];
 extern Whip OptionWhips[OptionCount];
 extern Whip EnemyWhips[EnemyCount];
 extern Whip ShipWhips[EnemyCount]; // second edition, in place of OptionWhips
-extern EnemyShot RingShots[RingGroups][EnemyCount][RingShotsPerSlot]; // [group - 1]
+extern EnemyShot RingShots[RingGroups][EnemyCount][RingShotsPerSlot];      // [group - 1]
 extern EnemyShot TwinStreams[StreamCount][EnemyCount][StreamShotsPerSlot]; // A, B
 extern uint32_t StreamCursor[EnemyCount];
 extern EnemyShot Volleys[EnemyCount];

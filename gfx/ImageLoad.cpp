@@ -14,7 +14,9 @@ namespace {
 constexpr uint32_t MaxSide = 16384;
 constexpr uint64_t MaxPixelBytes = 256ull << 20;
 
-uint32_t Big16(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 8 | p[1]); }
+uint32_t Big16(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0] << 8 | p[1]);
+}
 uint32_t Big32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
            static_cast<uint32_t>(p[2]) << 8 | p[3];

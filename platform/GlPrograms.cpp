@@ -190,21 +190,21 @@ bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error) {
     const char* FragmentHead = "#version 330 core\n";
     std::vector<const char*> vs{VertexCommon}, fs;
     switch (kind) {
-    case PrimitiveKind::Bitmap:
-        vs.push_back(BitmapVertex), fs = {BitmapFragment};
-        break;
-    case PrimitiveKind::OpaqueBitmap:
-        vs.push_back(BitmapVertex), fs = {OpaqueBitmapFragment};
-        break;
-    case PrimitiveKind::Line:
-        vs.push_back(SegmentVertex), fs = {FragmentHead, CoverageCommon, LineFragment};
-        break;
-    case PrimitiveKind::Glow:
-        vs.push_back(SegmentVertex), fs = {FragmentHead, GlowFragment};
-        break;
-    default:
-        vs.push_back(EllipseVertex), fs = {FragmentHead, EllipseFragment};
-        break;
+        case PrimitiveKind::Bitmap:
+            vs.push_back(BitmapVertex), fs = {BitmapFragment};
+            break;
+        case PrimitiveKind::OpaqueBitmap:
+            vs.push_back(BitmapVertex), fs = {OpaqueBitmapFragment};
+            break;
+        case PrimitiveKind::Line:
+            vs.push_back(SegmentVertex), fs = {FragmentHead, CoverageCommon, LineFragment};
+            break;
+        case PrimitiveKind::Glow:
+            vs.push_back(SegmentVertex), fs = {FragmentHead, GlowFragment};
+            break;
+        default:
+            vs.push_back(EllipseVertex), fs = {FragmentHead, EllipseFragment};
+            break;
     }
     GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
     if (!v)

@@ -46,7 +46,9 @@ struct Batch {
     ColorF clearColor;
 };
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // The brush as drawn: channels above 1 clamped, then premultiplied.
 ColorF Premultiplied(const ColorF& c) {
@@ -174,7 +176,9 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-GlRenderer::FrameStats GlRenderer::LastFrameStats() const { return impl_->stats; }
+GlRenderer::FrameStats GlRenderer::LastFrameStats() const {
+    return impl_->stats;
+}
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == false) {
@@ -314,7 +318,9 @@ void GlRenderer::Impl::Draw() {
     glUseProgram(0);
 }
 
-void GlRenderer::SetColor(const ColorF& color) { impl_->brush = color; }
+void GlRenderer::SetColor(const ColorF& color) {
+    impl_->brush = color;
+}
 
 void GlRenderer::DrawBitmap(BitmapId bitmap, const RectF& dst, const RectF& src) {
     Impl& m = *impl_;
@@ -381,7 +387,9 @@ void GlRenderer::FillEllipse(const PointF& center, float radiusX, float radiusY)
     impl_->Add(PrimitiveKind::Ellipse, 0, record);
 }
 
-void GlRenderer::SetTextAlignment(TextAlignment alignment) { impl_->alignment = alignment; }
+void GlRenderer::SetTextAlignment(TextAlignment alignment) {
+    impl_->alignment = alignment;
+}
 
 void GlRenderer::DrawText(std::string_view text, const RectF& layout) {
     Impl& m = *impl_;

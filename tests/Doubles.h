@@ -10,13 +10,13 @@
 struct DrawCall {
     enum Kind { Bitmap, Line, Ellipse, Text, Glow };
     Kind kind = Bitmap;
-    ColorF color{};        // brush colour at the call (Line, Ellipse, Text)
-    BitmapId bitmap{};     // Bitmap
-    RectF dst{}, src{};    // Bitmap; dst is the layout rectangle of Text
-    PointF a{}, b{};       // Line and Glow end points; Ellipse centre in a
-    float width = 0;       // Line width; Ellipse radii in width and (b.x, b.y)
-    uint32_t rgb = 0;      // Glow
-    std::string text;      // Text
+    ColorF color{};     // brush colour at the call (Line, Ellipse, Text)
+    BitmapId bitmap{};  // Bitmap
+    RectF dst{}, src{}; // Bitmap; dst is the layout rectangle of Text
+    PointF a{}, b{};    // Line and Glow end points; Ellipse centre in a
+    float width = 0;    // Line width; Ellipse radii in width and (b.x, b.y)
+    uint32_t rgb = 0;   // Glow
+    std::string text;   // Text
     TextAlignment alignment{};
 };
 

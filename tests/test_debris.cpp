@@ -21,8 +21,7 @@ protected:
         Pass();
     }
     bool Parked(const DebrisParticle& p) {
-        return p.x == ParkX && p.y == ParkY && p.vx == 0 && p.vy == 0 && p.state == 0 &&
-               p.age == 0;
+        return p.x == ParkX && p.y == ParkY && p.vx == 0 && p.vy == 0 && p.state == 0 && p.age == 0;
     }
 };
 
@@ -71,8 +70,8 @@ TEST_F(DebrisTest, BurstReleasesTwoHundredTwentyParticlesAndRemovesTheEnemy) {
     const struct {
         int index;
         float srcLeft, size;
-    } kinds[] = {{0, 94, 16}, {80, 94, 16}, {81, 62, 16}, {160, 62, 16}, {161, 110, 30},
-                 {219, 110, 30}};
+    } kinds[] = {{0, 94, 16},   {80, 94, 16},   {81, 62, 16},
+                 {160, 62, 16}, {161, 110, 30}, {219, 110, 30}};
     for (const auto& k : kinds) {
         const DrawCall& d = bitmaps[1 + k.index];
         const DebrisParticle& p = Debris[7][k.index];
@@ -116,9 +115,9 @@ TEST_F(DebrisTest, ParticlesAgeLeaveTheBoundsAndVanishOnTheShip) {
         {10, {300, 860, 0, 8, 1, 0}, true, 0, 0, true},       // reaches y 868
         {200, {300, 300, 0, 0, 0, 0}, false, 0, 0, false},    // not flying: stays put
         // The ship's box for debris: x 244 to 310, y 504 to 620.
-        {10, {250, 510, 0, -3, 1, 0}, true, 0, 0, true},      // flies onto it
-        {200, {244, 620, 0, 0, 0, 0}, false, 0, 0, true},     // still, but on its corner
-        {200, {243, 620, 0, 0, 0, 0}, false, 0, 0, false},    // just beside it
+        {10, {250, 510, 0, -3, 1, 0}, true, 0, 0, true},   // flies onto it
+        {200, {244, 620, 0, 0, 0, 0}, false, 0, 0, true},  // still, but on its corner
+        {200, {243, 620, 0, 0, 0, 0}, false, 0, 0, false}, // just beside it
     };
     for (const Case& c : cases) {
         StartGame(false);

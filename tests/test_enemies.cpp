@@ -15,28 +15,42 @@ protected:
         StageTime = stageTime;
         RunEnemyPass(log, log);
     }
-    void Place(int slot, float x, float y) {
-        Enemies[slot] = EnemySlot{1, x, y, 0, 0, 0, 0};
-    }
+    void Place(int slot, float x, float y) { Enemies[slot] = EnemySlot{1, x, y, 0, 0, 0, 0}; }
 };
 
 struct EntryCase {
     float stageTime;
     int slot;
     bool enters;
-    float x, y; // start position, before this frame's movement steps
+    float x, y;    // start position, before this frame's movement steps
     int steps = 1; // turning steps taken in the entry frame; 0: the last phase's fall
 };
 
 const EntryCase Entries[] = {
-    {99, 0, false, 0, 0},        {100, 0, true, 60, -200},    {100, 1, true, 120, -100},
-    {100, 8, true, 540, -1000},  {500, 4, true, 300, -500},   {501, 0, false, 0, 0},
-    {999, 0, false, 0, 0},       {1000, 6, true, 420, -1000}, {12500, 7, true, 480, -900, 0},
-    {12501, 0, false, 0, 0},     {499, 9, false, 0, 0},       {500, 9, true, 150, -400},
-    {500, 10, true, 450, -400},  {500, 11, true, 300, -800},  {1050, 9, true, 150, -400},
-    {1051, 9, false, 0, 0},      {1499, 12, false, 0, 0},     {1500, 14, true, 300, -800},
-    {2500, 0, true, 60, -200, 2}, {2500, 15, true, 150, -400, 2}, {3500, 18, true, 150, -800},
-    {3500, 20, true, 300, -1800}, {13050, 47, true, 300, -1800, 0}, {12499, 45, false, 0, 0},
+    {99, 0, false, 0, 0},
+    {100, 0, true, 60, -200},
+    {100, 1, true, 120, -100},
+    {100, 8, true, 540, -1000},
+    {500, 4, true, 300, -500},
+    {501, 0, false, 0, 0},
+    {999, 0, false, 0, 0},
+    {1000, 6, true, 420, -1000},
+    {12500, 7, true, 480, -900, 0},
+    {12501, 0, false, 0, 0},
+    {499, 9, false, 0, 0},
+    {500, 9, true, 150, -400},
+    {500, 10, true, 450, -400},
+    {500, 11, true, 300, -800},
+    {1050, 9, true, 150, -400},
+    {1051, 9, false, 0, 0},
+    {1499, 12, false, 0, 0},
+    {1500, 14, true, 300, -800},
+    {2500, 0, true, 60, -200, 2},
+    {2500, 15, true, 150, -400, 2},
+    {3500, 18, true, 150, -800},
+    {3500, 20, true, 300, -1800},
+    {13050, 47, true, 300, -1800, 0},
+    {12499, 45, false, 0, 0},
     {13051, 45, false, 0, 0},
 };
 
@@ -52,8 +66,8 @@ TEST_F(EnemyPassTest, WindowsAdmitFreeSlotsAtTheirStartPositions) {
         // across and 6 down while the heading is small; the last phase falls 6.
         const float steps = static_cast<float>(c.steps);
         EXPECT_NEAR(e.x, c.x + 6 * steps, 0.05) << c.stageTime << " slot " << c.slot;
-        EXPECT_NEAR(e.y, c.steps ? c.y + 6 * steps : c.y + 6, 0.7) << c.stageTime << " slot "
-                                                                  << c.slot;
+        EXPECT_NEAR(e.y, c.steps ? c.y + 6 * steps : c.y + 6, 0.7)
+            << c.stageTime << " slot " << c.slot;
         EXPECT_EQ(e.moveTime, steps);
     }
 }
@@ -153,8 +167,7 @@ TEST_F(EnemyPassTest, CycleQuartersAndWrap) {
     };
     // First phase: +s, +s, -s, -s by quarter; past 1200 no change and back to 0.
     const Case cases[] = {
-        {0, 1, +S}, {299, 300, +S}, {300, 301, +S}, {600, 601, -S}, {1199, 1200, -S},
-        {1200, 0, 0},
+        {0, 1, +S}, {299, 300, +S}, {300, 301, +S}, {600, 601, -S}, {1199, 1200, -S}, {1200, 0, 0},
     };
     for (const Case& c : cases) {
         Place(0, 300, 200);

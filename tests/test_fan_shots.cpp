@@ -26,9 +26,8 @@ TEST_F(FanShotTest, EachFanFiresThirtyInsideItsBand) {
         int state;
         int a, b; // streaks fired of each fan
     } cases[] = {
-        {150, 1, 30, 0},  {200, 1, 30, 0}, {149, 1, 0, 0},  {201, 1, 0, 0},
-        {350, 1, 0, 30},  {400, 1, 0, 30}, {349, 1, 0, 0},  {401, 1, 0, 0},
-        {175, 0, 0, 0},
+        {150, 1, 30, 0}, {200, 1, 30, 0}, {149, 1, 0, 0}, {201, 1, 0, 0}, {350, 1, 0, 30},
+        {400, 1, 0, 30}, {349, 1, 0, 0},  {401, 1, 0, 0}, {175, 0, 0, 0},
     };
     for (const auto& c : cases) {
         StartGame(false);
@@ -49,8 +48,8 @@ TEST_F(FanShotTest, StreaksAndStepsByGroupAndIndex) {
         bool upward;
         int group; // 1 to 6
         int j;
-        float x1, y1;   // streak end; its start is (300 + 10 * side, y + 30)
-        float dx, dy;   // step of this frame
+        float x1, y1; // streak end; its start is (300 + 10 * side, y + 30)
+        float dx, dy; // step of this frame
     } cases[] = {
         {false, 5, 0, 300 - 34, 175 + 80, -36, 60}, {false, 6, 0, 300 + 34, 175 + 80, 36, 60},
         {false, 1, 4, 300 - 14, 175 + 80, -2, 20},  {false, 4, 2, 300 + 20, 175 + 80, 12, 40},

@@ -39,11 +39,16 @@ public:
     }
     void GlowLine(uint32_t rgb, const PointF& a, const PointF& b) override {
         switch (rgb) {
-        case 0x0FFF00: return Add("shot");
-        case 0x00AA00: return Add("green whip");
-        case 0x000AFF: return Add("enemy whip");
-        case 0x00FF00: return Add("lock line");
-        case 0x0FFFFF: return Add("volley");
+            case 0x0FFF00:
+                return Add("shot");
+            case 0x00AA00:
+                return Add("green whip");
+            case 0x000AFF:
+                return Add("enemy whip");
+            case 0x00FF00:
+                return Add("lock line");
+            case 0x0FFFFF:
+                return Add("volley");
         }
         if (b.x == a.x + 1 && b.y == a.y + 1)
             return Add(rgb == 0xFFF000 || rgb == 0x00FFFF ? "twin" : "ring");
@@ -80,7 +85,7 @@ TEST_F(WorldTest, EverySectionDrawsInFrameOrder) {
             RunFrame(log, log);
             DrawExplosions(log);
         }
-        std::vector<std::string> expected = {"background", "shot",  "option", "ship"};
+        std::vector<std::string> expected = {"background", "shot", "option", "ship"};
         if (!second)
             expected.push_back("green whip");
         expected.insert(expected.end(), {"enemy whip", "ring", "twin", "volley", "fan A", "fan B",

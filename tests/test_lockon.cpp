@@ -22,9 +22,9 @@ TEST_F(LockOnTest, ZoneEdges) {
         float dx, dy; // enemy centre from the ship's
         bool locked;
     } cases[] = {
-        {200, 0, true},    {200.5f, 0, false}, {-210, 0, true},   {-210.5f, 0, false},
-        {0, 50, true},     {0, 50.5f, false},  {0, -360, true},   {0, -360.5f, false},
-        {200, 50, true},   {-210, -360, true},
+        {200, 0, true},  {200.5f, 0, false}, {-210, 0, true}, {-210.5f, 0, false},
+        {0, 50, true},   {0, 50.5f, false},  {0, -360, true}, {0, -360.5f, false},
+        {200, 50, true}, {-210, -360, true},
     };
     for (const auto& c : cases) {
         StartGame(false);

@@ -30,8 +30,8 @@ TEST_F(RingShotTest, FiresInsideTheBandOnly) {
         int fired;
     };
     const Case cases[] = {
-        {0, 150, 1, 3 * 36},  {0, 200, 1, 3 * 36},   {8, 175, 1, 3 * 36}, {9, 175, 1, 9 * 36},
-        {47, 150, 1, 9 * 36}, {0, 149.9f, 1, 0},     {0, 200.1f, 1, 0},  {9, 175, 0, 0},
+        {0, 150, 1, 3 * 36},  {0, 200, 1, 3 * 36}, {8, 175, 1, 3 * 36}, {9, 175, 1, 9 * 36},
+        {47, 150, 1, 9 * 36}, {0, 149.9f, 1, 0},   {0, 200.1f, 1, 0},   {9, 175, 0, 0},
     };
     for (const Case& c : cases) {
         StartGame(false);
@@ -54,10 +54,10 @@ TEST_F(RingShotTest, GroupsSpawnAtTheirPointsAndFlyTheWholeRadianDirections) {
         uint32_t color;
     };
     const Case cases[] = {
-        {1, 0, 300, 240, 6, 0xF000FF},  {2, 5, 300, 240, 8, 0xF00FFF},
+        {1, 0, 300, 240, 6, 0xF000FF},   {2, 5, 300, 240, 8, 0xF00FFF},
         {3, 35, 300, 240, 10, 0xF000FF}, {4, 17, 240, 120, 6, 0xFFFF00},
-        {6, 1, 240, 120, 10, 0xFFFF00}, {8, 30, 360, 120, 8, 0xFFFF00},
-        {5, 9, 240, 120, 8, 0xFFFF00},  {7, 22, 360, 120, 6, 0xFFFF00},
+        {6, 1, 240, 120, 10, 0xFFFF00},  {8, 30, 360, 120, 8, 0xFFFF00},
+        {5, 9, 240, 120, 8, 0xFFFF00},   {7, 22, 360, 120, 6, 0xFFFF00},
         {9, 13, 360, 120, 10, 0xFFFF00},
     };
     for (const Case& c : cases) {

@@ -166,8 +166,8 @@ TEST_F(ShotHits, HitsOnlyStrictlyInside30Pixels) {
         int state;
         bool hit;
     } cases[] = {
-        {30, 0, 1, false}, {0, -30, 1, false}, {18, 24, 1, false}, {29.5f, 0, 1, true},
-        {18, 23.5f, 1, true}, {0, 0, 1, true}, {0, 0, 0, false}, {5, 5, 2, true},
+        {30, 0, 1, false},    {0, -30, 1, false}, {18, 24, 1, false}, {29.5f, 0, 1, true},
+        {18, 23.5f, 1, true}, {0, 0, 1, true},    {0, 0, 0, false},   {5, 5, 2, true},
     };
     for (const Case& c : cases) {
         StartGame(false);

@@ -11,9 +11,7 @@ class ShipWhipTest : public WorldTest {
 protected:
     void SetUp() override { StartGame(true); }
 
-    void Place(int slot, float x, float y) {
-        Enemies[slot] = EnemySlot{1, x, y, 0, 0, 0, 0};
-    }
+    void Place(int slot, float x, float y) { Enemies[slot] = EnemySlot{1, x, y, 0, 0, 0, 0}; }
 
     // A whip long past its emission with only segment k flying, placed so that
     // its next flight step, 30 along one axis, lands at (dx, dy) from the
@@ -120,9 +118,9 @@ TEST_F(ShipWhipTest, StrikeBoxIsStrict) {
         float dx, dy, stepX, stepY;
         bool absorbed;
     } cases[] = {
-        {-20, -3, 30, 0, false},    {-19.5f, -3, 30, 0, true},  {20, -3, -30, 0, false},
-        {19.5f, -3, -30, 0, true},  {-11, -10, 0, 30, false},   {-11, -9.5f, 0, 30, true},
-        {-11, 30, 0, -30, false},   {-11, 29.5f, 0, -30, true},
+        {-20, -3, 30, 0, false},   {-19.5f, -3, 30, 0, true},  {20, -3, -30, 0, false},
+        {19.5f, -3, -30, 0, true}, {-11, -10, 0, 30, false},   {-11, -9.5f, 0, 30, true},
+        {-11, 30, 0, -30, false},  {-11, 29.5f, 0, -30, true},
     };
     for (const auto& c : cases) {
         StartGame(true);
@@ -169,7 +167,7 @@ TEST_F(ShipWhipTest, StrikeBoxEdgesAreRoundedStepByStep) {
 
 TEST_F(ShipWhipTest, KilledEnemyBurstsNextFrameUnlessItLeavesFirst) {
     const struct {
-        float y;  // the enemy's height before the pass that moves it 6 down
+        float y; // the enemy's height before the pass that moves it 6 down
         bool bursts;
     } cases[] = {{294, true}, {1157, false}};
     for (const auto& c : cases) {

@@ -43,8 +43,8 @@ TEST_F(TwinStreamTest, SpraysOnlyInTheBandAndKeepsTheCursorOutside) {
         int state;
         bool sprays;
     };
-    const Case cases[] = {{150, 1, true},    {800, 1, true},   {149.5f, 1, false},
-                          {800.5f, 1, false}, {400, 0, false}};
+    const Case cases[] = {
+        {150, 1, true}, {800, 1, true}, {149.5f, 1, false}, {800.5f, 1, false}, {400, 0, false}};
     for (const Case& c : cases) {
         StartGame(false);
         log.Clear();

@@ -16,6 +16,7 @@ Whip TestTable[1];
 std::vector<std::pair<int, int>> HookCalls;
 void (*HookAction)(Whip&, int, int) = nullptr;
 
+// clang-format off
 const WhipParams TestParams{
     TestTable, 0, 0,
     [](int) { return PointF{100, 97}; },
@@ -28,6 +29,7 @@ const WhipParams TestParams{
         if (HookAction)
             HookAction(w, slot, k);
     }};
+// clang-format on
 
 class WhipRoutine : public WorldTest {
 protected:
@@ -143,8 +145,7 @@ TEST_F(WhipRoutine, AfterAHookIdlesTheWhipLaterSegmentsFlyOnInTheSamePass) {
 TEST(WhipAim, IsTheDirectionFromTheOffsetPointInFloat) {
     EXPECT_EQ(WhipAim(289, 197, PointF{300, 2000}), static_cast<float>(std::atan2(1800.0, 0.0)));
     EXPECT_EQ(WhipAim(0, 0, PointF{11, 3}), 0.0f);
-    EXPECT_EQ(WhipAim(0, 0, PointF{300, -411}),
-              static_cast<float>(std::atan2(-414.0, 289.0)));
+    EXPECT_EQ(WhipAim(0, 0, PointF{300, -411}), static_cast<float>(std::atan2(-414.0, 289.0)));
 }
 
 // The option whips: run by every frame of the first edition.
@@ -264,7 +265,8 @@ TEST_F(WorldTest, EnemyWhipSteersAt24By30TowardTheFarPoint) {
     RunEnemyWhips(log);
     for (int e : {3, 9}) {
         const float launchX = 101, launchY = 431;
-        const float aim = static_cast<float>(std::atan2(2000.0 - (launchY + 3), 300.0 - (launchX + 11)));
+        const float aim =
+            static_cast<float>(std::atan2(2000.0 - (launchY + 3), 300.0 - (launchX + 11)));
         const float bend = Pi + (e <= 8 ? -Pi / 21 : Pi / 21);
         const double heading = static_cast<double>(bend + aim);
         const WhipSegment& s = EnemyWhips[e].segments[0];
@@ -284,22 +286,24 @@ TEST_F(WorldTest, EachWhipSetRetiresOutsideItsOwnBox) {
         float x, y;
         bool out;
     } cases[] = {
-        {Enemy, 700, 300, false},      {Enemy, 700 + above, 300, true},
-        {Enemy, -100, 300, false},     {Enemy, -100 - above, 300, true},
-        {Enemy, 300, 868, false},      {Enemy, 300, 868 + above, true},
-        {Enemy, 300, -100, false},     {Enemy, 300, -100 - above, true},
-        {Option, 1400, 300, false},    {Option, 1400 + above, 300, true},
-        {Option, -800, 300, false},    {Option, -800 - above, 300, true},
-        {Option, 300, 1168, false},    {Option, 300, 1168 + above, true},
-        {Option, 300, -100, false},    {Option, 300, -100 - above, true},
-        {Ship, 1400, 300, false},      {Ship, 1400 + above, 300, true},
-        {Ship, -800, 300, false},      {Ship, -800 - above, 300, true},
-        {Ship, 300, 1168, false},      {Ship, 300, 1168 + above, true},
-        {Ship, 300, -100, false},      {Ship, 300, -100 - above, true},
+        {Enemy, 700, 300, false},   {Enemy, 700 + above, 300, true},
+        {Enemy, -100, 300, false},  {Enemy, -100 - above, 300, true},
+        {Enemy, 300, 868, false},   {Enemy, 300, 868 + above, true},
+        {Enemy, 300, -100, false},  {Enemy, 300, -100 - above, true},
+        {Option, 1400, 300, false}, {Option, 1400 + above, 300, true},
+        {Option, -800, 300, false}, {Option, -800 - above, 300, true},
+        {Option, 300, 1168, false}, {Option, 300, 1168 + above, true},
+        {Option, 300, -100, false}, {Option, 300, -100 - above, true},
+        {Ship, 1400, 300, false},   {Ship, 1400 + above, 300, true},
+        {Ship, -800, 300, false},   {Ship, -800 - above, 300, true},
+        {Ship, 300, 1168, false},   {Ship, 300, 1168 + above, true},
+        {Ship, 300, -100, false},   {Ship, 300, -100 - above, true},
     };
     for (const auto& c : cases) {
         StartGame(c.set == Ship);
-        Whip& w = c.set == Option ? OptionWhips[0] : c.set == Enemy ? EnemyWhips[10] : ShipWhips[10];
+        Whip& w = c.set == Option  ? OptionWhips[0]
+                  : c.set == Enemy ? EnemyWhips[10]
+                                   : ShipWhips[10];
         w.active = 1;
         w.age = 4; // segment 5 is emitted at (301, 301) this frame, inside every box
         w.originX = 300, w.originY = 300;

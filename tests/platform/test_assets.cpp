@@ -79,7 +79,8 @@ TEST(LoadAssets, TheFirstFailureStopsWithItsMessage) {
             source.oddError = oddError;
             std::string failure;
             EXPECT_FALSE(LoadAssets(source, failure)) << c.missing;
-            EXPECT_EQ(source.tried, std::vector<std::string>(AllFiles.begin(), AllFiles.begin() + c.tried))
+            EXPECT_EQ(source.tried,
+                      std::vector<std::string>(AllFiles.begin(), AllFiles.begin() + c.tried))
                 << c.missing;
             EXPECT_EQ(source.messages, std::vector<std::string>{c.message}) << c.missing;
             if (oddError)

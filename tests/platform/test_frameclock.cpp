@@ -46,8 +46,8 @@ TEST_F(FrameClockTest, TicksUnderTenMillisecondsApartAreDropped) {
         bool paints;
     };
     const Case cases[] = {
-        {1033, true},       {1042, false}, // 9 ms: dropped, yet the clock moves on
-        {1052, true},       {1085, true},  // 10 ms is enough
+        {1033, true},        {1042, false}, // 9 ms: dropped, yet the clock moves on
+        {1052, true},        {1085, true},  // 10 ms is enough
         {1085, false},                      // the same millisecond
         {0xFFFFFFF8, true},                 // far later
         {0x00000006, true},                 // 14 ms across the wrap

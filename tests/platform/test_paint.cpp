@@ -16,7 +16,8 @@ bool CountPost() {
 }
 
 using Calls = std::vector<std::string>;
-const Calls FirstPaint = {"target", "bitmap 0 1600x3600", "bitmap 1 1800x3072", "begin", "clear", "end"};
+const Calls FirstPaint = {"target", "bitmap 0 1600x3600", "bitmap 1 1800x3072", "begin", "clear",
+                          "end"};
 const Calls LaterPaint = {"begin", "clear", "end"};
 
 class PaintTest : public ::testing::Test {

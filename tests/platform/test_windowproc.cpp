@@ -59,10 +59,10 @@ TEST(KeyTable, VirtualKeyCodes) {
         int vk;
     };
     const Case cases[] = {
-        {SDLK_LEFT, 37},   {SDLK_UP, 38},     {SDLK_RIGHT, 39},     {SDLK_DOWN, 40},
-        {SDLK_SPACE, 32},  {SDLK_RETURN, 13}, {SDLK_ESCAPE, 27},    {SDLK_a, 65},
-        {SDLK_z, 90},      {SDLK_q, 81},      {SDLK_0, 48},         {SDLK_9, 57},
-        {SDLK_F1, 0},      {SDLK_LSHIFT, 0},  {SDLK_KP_8, 0},       {SDLK_LALT, 0},
+        {SDLK_LEFT, 37},  {SDLK_UP, 38},     {SDLK_RIGHT, 39},  {SDLK_DOWN, 40},
+        {SDLK_SPACE, 32}, {SDLK_RETURN, 13}, {SDLK_ESCAPE, 27}, {SDLK_a, 65},
+        {SDLK_z, 90},     {SDLK_q, 81},      {SDLK_0, 48},      {SDLK_9, 57},
+        {SDLK_F1, 0},     {SDLK_LSHIFT, 0},  {SDLK_KP_8, 0},    {SDLK_LALT, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyOf(c.key), c.vk) << SDL_GetKeyName(c.key);
@@ -99,8 +99,8 @@ TEST_F(WindowProcTest, FocusAndMinimisingSwitchTheInactiveFlag) {
         int inactive;
     };
     const Case cases[] = {
-        {SDL_WINDOWEVENT_FOCUS_LOST, 1}, {SDL_WINDOWEVENT_FOCUS_GAINED, 0},
-        {SDL_WINDOWEVENT_MINIMIZED, 1},  {SDL_WINDOWEVENT_MOVED, 1},
+        {SDL_WINDOWEVENT_FOCUS_LOST, 1},   {SDL_WINDOWEVENT_FOCUS_GAINED, 0},
+        {SDL_WINDOWEVENT_MINIMIZED, 1},    {SDL_WINDOWEVENT_MOVED, 1},
         {SDL_WINDOWEVENT_FOCUS_GAINED, 0},
     };
     for (const Case& c : cases) {

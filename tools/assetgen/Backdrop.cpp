@@ -15,419 +15,423 @@ constexpr int kTileH = kLayerPeriod;
 // Draws `item` three times, one period apart, so whatever crosses the top or
 // bottom edge of the tile comes back in at the other: the tile wraps seamlessly.
 void Wrapped(cairo_t* cr, const std::function<void()>& item) {
-  for (int k = -1; k <= 1; ++k) {
-    cairo_save(cr);
-    cairo_translate(cr, 0, k * kTileH);
-    item();
-    cairo_restore(cr);
-  }
+    for (int k = -1; k <= 1; ++k) {
+        cairo_save(cr);
+        cairo_translate(cr, 0, k * kTileH);
+        item();
+        cairo_restore(cr);
+    }
 }
 
 void SoftBlob(cairo_t* cr, double x, double y, double rx, double ry, Rgb c, double alpha) {
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  cairo_scale(cr, rx, ry);
-  cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-  AddStop(p, 0, c, alpha);
-  AddStop(p, 0.4, c, alpha * 0.6);
-  AddStop(p, 0.75, c, alpha * 0.2);
-  AddStop(p, 1, c, 0);
-  cairo_set_source(cr, p);
-  cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-  cairo_fill(cr);
-  cairo_pattern_destroy(p);
-  cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, rx, ry);
+    cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    AddStop(p, 0, c, alpha);
+    AddStop(p, 0.4, c, alpha * 0.6);
+    AddStop(p, 0.75, c, alpha * 0.2);
+    AddStop(p, 1, c, 0);
+    cairo_set_source(cr, p);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(cr);
 }
 
 Rgb StarColour(Rng& rng) {
-  const Rgb tints[] = {Hex(0xFFFFFF), Hex(0xCFE0FF), Hex(0xAFC8FF), Hex(0xFFF0D8), Hex(0xFFD8C0)};
-  return tints[rng.Next() % 5];
+    const Rgb tints[] = {Hex(0xFFFFFF), Hex(0xCFE0FF), Hex(0xAFC8FF), Hex(0xFFF0D8), Hex(0xFFD8C0)};
+    return tints[rng.Next() % 5];
 }
 
 cairo_surface_t* FarTile() {
-  cairo_surface_t* s = NewSurface(kTileW, kTileH);
-  cairo_t* cr = cairo_create(s);
-  SetRgb(cr, Hex(0x03050C));
-  cairo_paint(cr);
-  // A slightly lighter navy down the middle, darker toward the sides.
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, kTileW, 0);
-  AddStop(p, 0, Hex(0x000000), 0.5);
-  AddStop(p, 0.5, Hex(0x0A1430), 0.6);
-  AddStop(p, 1, Hex(0x000000), 0.5);
-  cairo_set_source(cr, p);
-  cairo_paint(cr);
-  cairo_pattern_destroy(p);
+    cairo_surface_t* s = NewSurface(kTileW, kTileH);
+    cairo_t* cr = cairo_create(s);
+    SetRgb(cr, Hex(0x03050C));
+    cairo_paint(cr);
+    // A slightly lighter navy down the middle, darker toward the sides.
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, kTileW, 0);
+    AddStop(p, 0, Hex(0x000000), 0.5);
+    AddStop(p, 0.5, Hex(0x0A1430), 0.6);
+    AddStop(p, 1, Hex(0x000000), 0.5);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
 
-  Rng rng(0x5EED0001);
-  // A faint nebula: two winding streams that run the height of the tile.
-  // Their paths repeat with the tile, so the nebula has no seam either.
-  struct Stream {
-    double centre, swing, phase, width;
-    Rgb inner, outer;
-  };
-  const Stream streams[] = {
-      {300, 170, 0.3, 90, Hex(0x5A2A8A), Hex(0x2A1A5A)},
-      {330, 150, 2.4, 60, Hex(0x1E5A8A), Hex(0x10284A)},
-  };
-  // Whole turns of t only, so the path closes on itself at the tile's edge.
-  auto PathX = [](const Stream& st, double t) {
-    return st.centre + st.swing * std::sin(2 * M_PI * t + st.phase) +
-           st.swing * 0.4 * std::sin(4 * M_PI * t + 2 * st.phase + 1.0);
-  };
-  for (const Stream& st : streams) {
-    for (int i = 0; i < 160; ++i) {
-      const double t = i / 160.0;
-      const double y = t * kTileH + rng.Range(-10, 10);
-      const double x = PathX(st, t) + rng.Range(-30, 30);
-      const double rx = st.width * rng.Range(0.5, 1.3) * (0.7 + 0.5 * std::sin(6 * M_PI * t + st.phase)),
-                   ry = rx * rng.Range(0.5, 0.9);
-      const double glow = 0.5 + 0.5 * std::sin(4 * M_PI * t + st.phase * 2);
-      const Rgb c = Mix(st.outer, st.inner, glow);
-      const double a = rng.Range(0.025, 0.06) * (0.6 + glow);
-      Wrapped(cr, [&] { SoftBlob(cr, x, y, rx * 1.8, ry * 1.8, st.outer, a * 0.6); });
-      Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, c, a); });
+    Rng rng(0x5EED0001);
+    // A faint nebula: two winding streams that run the height of the tile.
+    // Their paths repeat with the tile, so the nebula has no seam either.
+    struct Stream {
+        double centre, swing, phase, width;
+        Rgb inner, outer;
+    };
+    const Stream streams[] = {
+        {300, 170, 0.3, 90, Hex(0x5A2A8A), Hex(0x2A1A5A)},
+        {330, 150, 2.4, 60, Hex(0x1E5A8A), Hex(0x10284A)},
+    };
+    // Whole turns of t only, so the path closes on itself at the tile's edge.
+    auto PathX = [](const Stream& st, double t) {
+        return st.centre + st.swing * std::sin(2 * M_PI * t + st.phase) +
+               st.swing * 0.4 * std::sin(4 * M_PI * t + 2 * st.phase + 1.0);
+    };
+    for (const Stream& st : streams) {
+        for (int i = 0; i < 160; ++i) {
+            const double t = i / 160.0;
+            const double y = t * kTileH + rng.Range(-10, 10);
+            const double x = PathX(st, t) + rng.Range(-30, 30);
+            const double rx = st.width * rng.Range(0.5, 1.3) *
+                              (0.7 + 0.5 * std::sin(6 * M_PI * t + st.phase)),
+                         ry = rx * rng.Range(0.5, 0.9);
+            const double glow = 0.5 + 0.5 * std::sin(4 * M_PI * t + st.phase * 2);
+            const Rgb c = Mix(st.outer, st.inner, glow);
+            const double a = rng.Range(0.025, 0.06) * (0.6 + glow);
+            Wrapped(cr, [&] { SoftBlob(cr, x, y, rx * 1.8, ry * 1.8, st.outer, a * 0.6); });
+            Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, c, a); });
+        }
+        // Brighter knots, rose-tinted, where the stream is densest.
+        for (int i = 0; i < 7; ++i) {
+            const double t = rng.Unit();
+            const double x = PathX(st, t);
+            const double y = t * kTileH;
+            const double r = rng.Range(25, 50);
+            Wrapped(cr, [&] { SoftBlob(cr, x, y, r, r * 0.8, Hex(0x8A3A7A), 0.07); });
+            Wrapped(cr, [&] { SoftBlob(cr, x, y, r * 0.4, r * 0.35, Hex(0xC080C0), 0.06); });
+        }
+        // Dark dust lanes along its edge.
+        for (int i = 0; i < 40; ++i) {
+            const double t = rng.Unit();
+            const double x = PathX(st, t) + st.width * 0.6;
+            const double y = t * kTileH;
+            const double rx = rng.Range(20, 45), ry = rng.Range(8, 18);
+            Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, Hex(0x000000), 0.12); });
+        }
     }
-    // Brighter knots, rose-tinted, where the stream is densest.
-    for (int i = 0; i < 7; ++i) {
-      const double t = rng.Unit();
-      const double x = PathX(st, t);
-      const double y = t * kTileH;
-      const double r = rng.Range(25, 50);
-      Wrapped(cr, [&] { SoftBlob(cr, x, y, r, r * 0.8, Hex(0x8A3A7A), 0.07); });
-      Wrapped(cr, [&] { SoftBlob(cr, x, y, r * 0.4, r * 0.35, Hex(0xC080C0), 0.06); });
-    }
-    // Dark dust lanes along its edge.
-    for (int i = 0; i < 40; ++i) {
-      const double t = rng.Unit();
-      const double x = PathX(st, t) + st.width * 0.6;
-      const double y = t * kTileH;
-      const double rx = rng.Range(20, 45), ry = rng.Range(8, 18);
-      Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, Hex(0x000000), 0.12); });
-    }
-  }
 
-  // Three densities of stars: dust, ordinary stars, a few bright ones.
-  for (int i = 0; i < 900; ++i) {
-    const double x = rng.Range(0, 600), y = rng.Range(0, 768);
-    const double r = rng.Range(0.35, 0.8), a = rng.Range(0.25, 0.7);
-    const Rgb c = StarColour(rng);
-    Wrapped(cr, [&] {
-      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-      SetRgb(cr, c, a);
-      cairo_fill(cr);
-    });
-  }
-  for (int i = 0; i < 150; ++i) {
-    const double x = rng.Range(0, 600), y = rng.Range(0, 768);
-    const double r = rng.Range(0.8, 1.3);
-    const Rgb c = StarColour(rng);
-    Wrapped(cr, [&] {
-      Glow(cr, x, y, r * 3.2, c, 0.22);
-      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-      SetRgb(cr, Mix(c, Hex(0xFFFFFF), 0.5), 0.95);
-      cairo_fill(cr);
-    });
-  }
-  for (int i = 0; i < 16; ++i) {
-    const double x = rng.Range(10, 590), y = rng.Range(0, 768);
-    const double r = rng.Range(1.3, 2.0), flare = rng.Range(7, 14);
-    const Rgb c = StarColour(rng);
-    Wrapped(cr, [&] {
-      Glow(cr, x, y, r * 6, c, 0.3);
-      GlowEllipse(cr, x, y, flare, 0.9, c, 0.7);
-      GlowEllipse(cr, x, y, 0.9, flare, c, 0.7);
-      cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-      SetRgb(cr, Hex(0xFFFFFF));
-      cairo_fill(cr);
-    });
-  }
-  cairo_destroy(cr);
-  return s;
+    // Three densities of stars: dust, ordinary stars, a few bright ones.
+    for (int i = 0; i < 900; ++i) {
+        const double x = rng.Range(0, 600), y = rng.Range(0, 768);
+        const double r = rng.Range(0.35, 0.8), a = rng.Range(0.25, 0.7);
+        const Rgb c = StarColour(rng);
+        Wrapped(cr, [&] {
+            cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+            SetRgb(cr, c, a);
+            cairo_fill(cr);
+        });
+    }
+    for (int i = 0; i < 150; ++i) {
+        const double x = rng.Range(0, 600), y = rng.Range(0, 768);
+        const double r = rng.Range(0.8, 1.3);
+        const Rgb c = StarColour(rng);
+        Wrapped(cr, [&] {
+            Glow(cr, x, y, r * 3.2, c, 0.22);
+            cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+            SetRgb(cr, Mix(c, Hex(0xFFFFFF), 0.5), 0.95);
+            cairo_fill(cr);
+        });
+    }
+    for (int i = 0; i < 16; ++i) {
+        const double x = rng.Range(10, 590), y = rng.Range(0, 768);
+        const double r = rng.Range(1.3, 2.0), flare = rng.Range(7, 14);
+        const Rgb c = StarColour(rng);
+        Wrapped(cr, [&] {
+            Glow(cr, x, y, r * 6, c, 0.3);
+            GlowEllipse(cr, x, y, flare, 0.9, c, 0.7);
+            GlowEllipse(cr, x, y, 0.9, flare, c, 0.7);
+            cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+            SetRgb(cr, Hex(0xFFFFFF));
+            cairo_fill(cr);
+        });
+    }
+    cairo_destroy(cr);
+    return s;
 }
 
 // A rock lit from the top-left, with a few craters.
 void Rock(cairo_t* cr, Rng& rng, double x, double y, double r) {
-  std::vector<Pt> pts;
-  const int n = 11;
-  for (int i = 0; i < n; ++i) {
-    const double a = i * 2 * M_PI / n + rng.Range(-0.15, 0.15);
-    const double rr = r * rng.Range(0.72, 1.0);
-    pts.push_back({x + std::cos(a) * rr, y + std::sin(a) * rr * 0.85});
-  }
-  std::vector<Pt> craters;
-  for (int i = 0; i < 4; ++i)
-    craters.push_back({x + rng.Range(-0.45, 0.45) * r, y + rng.Range(-0.4, 0.4) * r});
-  const double cr0 = rng.Range(0.12, 0.2);
-  Wrapped(cr, [&] {
-    PolyPath(cr, pts);
-    cairo_path_t* path = cairo_copy_path(cr);
-    cairo_pattern_t* p = cairo_pattern_create_radial(x - r * 0.45, y - r * 0.45, r * 0.1, x, y, r * 1.25);
-    AddStop(p, 0, Hex(0x6A6478));
-    AddStop(p, 0.5, Hex(0x2E2A38));
-    AddStop(p, 1, Hex(0x0A080E));
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
-    cairo_save(cr);
-    cairo_append_path(cr, path);
-    cairo_clip(cr);
-    for (const Pt& c : craters) {
-      const double rr = r * cr0;
-      cairo_arc(cr, c.x, c.y, rr, 0, 2 * M_PI);
-      SetRgb(cr, Hex(0x000000), 0.35);
-      cairo_fill(cr);
-      cairo_arc(cr, c.x + rr * 0.25, c.y + rr * 0.25, rr * 0.8, M_PI * 0.1, M_PI * 0.9);
-      cairo_set_line_width(cr, 1.0);
-      SetRgb(cr, Hex(0xA0A0B8), 0.25);
-      cairo_stroke(cr);
+    std::vector<Pt> pts;
+    const int n = 11;
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2 * M_PI / n + rng.Range(-0.15, 0.15);
+        const double rr = r * rng.Range(0.72, 1.0);
+        pts.push_back({x + std::cos(a) * rr, y + std::sin(a) * rr * 0.85});
     }
-    cairo_restore(cr);
-    cairo_append_path(cr, path);
-    cairo_set_line_width(cr, 1.0);
-    SetRgb(cr, Hex(0x000000), 0.6);
-    cairo_stroke(cr);
-    cairo_path_destroy(path);
-  });
+    std::vector<Pt> craters;
+    for (int i = 0; i < 4; ++i)
+        craters.push_back({x + rng.Range(-0.45, 0.45) * r, y + rng.Range(-0.4, 0.4) * r});
+    const double cr0 = rng.Range(0.12, 0.2);
+    Wrapped(cr, [&] {
+        PolyPath(cr, pts);
+        cairo_path_t* path = cairo_copy_path(cr);
+        cairo_pattern_t* p =
+            cairo_pattern_create_radial(x - r * 0.45, y - r * 0.45, r * 0.1, x, y, r * 1.25);
+        AddStop(p, 0, Hex(0x6A6478));
+        AddStop(p, 0.5, Hex(0x2E2A38));
+        AddStop(p, 1, Hex(0x0A080E));
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+        cairo_save(cr);
+        cairo_append_path(cr, path);
+        cairo_clip(cr);
+        for (const Pt& c : craters) {
+            const double rr = r * cr0;
+            cairo_arc(cr, c.x, c.y, rr, 0, 2 * M_PI);
+            SetRgb(cr, Hex(0x000000), 0.35);
+            cairo_fill(cr);
+            cairo_arc(cr, c.x + rr * 0.25, c.y + rr * 0.25, rr * 0.8, M_PI * 0.1, M_PI * 0.9);
+            cairo_set_line_width(cr, 1.0);
+            SetRgb(cr, Hex(0xA0A0B8), 0.25);
+            cairo_stroke(cr);
+        }
+        cairo_restore(cr);
+        cairo_append_path(cr, path);
+        cairo_set_line_width(cr, 1.0);
+        SetRgb(cr, Hex(0x000000), 0.6);
+        cairo_stroke(cr);
+        cairo_path_destroy(path);
+    });
 }
 
 // A broken lattice girder from some lost station, with a dying beacon.
 void Girder(cairo_t* cr, double x, double y, double len, double angle) {
-  Wrapped(cr, [&] {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, angle);
-    const double h = 14;
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_width(cr, 3);
-    SetRgb(cr, Hex(0x3A3E50));
-    cairo_move_to(cr, 0, -h / 2);
-    cairo_line_to(cr, len, -h / 2);
-    cairo_move_to(cr, 0, h / 2);
-    cairo_line_to(cr, len * 0.86, h / 2);
-    cairo_stroke(cr);
-    cairo_set_line_width(cr, 1.5);
-    SetRgb(cr, Hex(0x2A2C3A));
-    for (double t = 0; t + 14 < len * 0.86; t += 14) {
-      cairo_move_to(cr, t, -h / 2);
-      cairo_line_to(cr, t + 14, h / 2);
-      cairo_move_to(cr, t, h / 2);
-      cairo_line_to(cr, t, -h / 2);
-    }
-    cairo_stroke(cr);
-    cairo_set_line_width(cr, 1);
-    SetRgb(cr, Hex(0x8A90A8), 0.45);
-    cairo_move_to(cr, 0, -h / 2 - 1);
-    cairo_line_to(cr, len, -h / 2 - 1);
-    cairo_stroke(cr);
-    Glow(cr, len * 0.3, -h / 2, 6, Hex(0xFF4030), 0.8);
-    cairo_restore(cr);
-  });
+    Wrapped(cr, [&] {
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_rotate(cr, angle);
+        const double h = 14;
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_width(cr, 3);
+        SetRgb(cr, Hex(0x3A3E50));
+        cairo_move_to(cr, 0, -h / 2);
+        cairo_line_to(cr, len, -h / 2);
+        cairo_move_to(cr, 0, h / 2);
+        cairo_line_to(cr, len * 0.86, h / 2);
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, 1.5);
+        SetRgb(cr, Hex(0x2A2C3A));
+        for (double t = 0; t + 14 < len * 0.86; t += 14) {
+            cairo_move_to(cr, t, -h / 2);
+            cairo_line_to(cr, t + 14, h / 2);
+            cairo_move_to(cr, t, h / 2);
+            cairo_line_to(cr, t, -h / 2);
+        }
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, 1);
+        SetRgb(cr, Hex(0x8A90A8), 0.45);
+        cairo_move_to(cr, 0, -h / 2 - 1);
+        cairo_line_to(cr, len, -h / 2 - 1);
+        cairo_stroke(cr);
+        Glow(cr, len * 0.3, -h / 2, 6, Hex(0xFF4030), 0.8);
+        cairo_restore(cr);
+    });
 }
 
 // A torn-off solar wing: dark cells in a metal frame, one end ripped away.
 void SolarWreck(cairo_t* cr, double x, double y, double angle) {
-  Wrapped(cr, [&] {
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, angle);
-    const std::vector<Pt> outline = {{-70, -26}, {52, -26}, {60, -14}, {48, -4}, {64, 8}, {44, 26}, {-70, 26}};
-    PolyPath(cr, outline);
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(-70, -26, 60, 26);
-    AddStop(p, 0, Hex(0x2A3A6A));
-    AddStop(p, 0.5, Hex(0x141C3A));
-    AddStop(p, 1, Hex(0x080A18));
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
-    cairo_set_line_width(cr, 1.2);
-    SetRgb(cr, Hex(0x6A7490), 0.7);
-    for (double gx = -70; gx < 70; gx += 16) {
-      cairo_move_to(cr, gx, -26);
-      cairo_line_to(cr, gx, 26);
-    }
-    for (double gy = -26; gy <= 26; gy += 13) {
-      cairo_move_to(cr, -70, gy);
-      cairo_line_to(cr, 70, gy);
-    }
-    cairo_stroke(cr);
-    // A sheen across the cells from the top-left.
-    p = cairo_pattern_create_linear(-70, -26, -10, 26);
-    cairo_pattern_add_color_stop_rgba(p, 0, 0.6, 0.7, 1, 0.25);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0.6, 0.7, 1, 0);
-    cairo_set_source(cr, p);
-    cairo_paint(cr);
-    cairo_pattern_destroy(p);
-    cairo_restore(cr);
-    PolyPath(cr, outline);
-    cairo_set_line_width(cr, 2.0);
-    SetRgb(cr, Hex(0x3A3E50));
-    cairo_stroke(cr);
-    // The boom it hung from.
-    cairo_rectangle(cr, -96, -4, 28, 8);
-    SetRgb(cr, Hex(0x4A4E60));
-    cairo_fill(cr);
-    Glow(cr, -92, 0, 5, Hex(0x40C0FF), 0.7);
-    cairo_restore(cr);
-  });
+    Wrapped(cr, [&] {
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_rotate(cr, angle);
+        const std::vector<Pt> outline = {{-70, -26}, {52, -26}, {60, -14}, {48, -4},
+                                         {64, 8},    {44, 26},  {-70, 26}};
+        PolyPath(cr, outline);
+        cairo_save(cr);
+        cairo_clip_preserve(cr);
+        cairo_pattern_t* p = cairo_pattern_create_linear(-70, -26, 60, 26);
+        AddStop(p, 0, Hex(0x2A3A6A));
+        AddStop(p, 0.5, Hex(0x141C3A));
+        AddStop(p, 1, Hex(0x080A18));
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+        cairo_set_line_width(cr, 1.2);
+        SetRgb(cr, Hex(0x6A7490), 0.7);
+        for (double gx = -70; gx < 70; gx += 16) {
+            cairo_move_to(cr, gx, -26);
+            cairo_line_to(cr, gx, 26);
+        }
+        for (double gy = -26; gy <= 26; gy += 13) {
+            cairo_move_to(cr, -70, gy);
+            cairo_line_to(cr, 70, gy);
+        }
+        cairo_stroke(cr);
+        // A sheen across the cells from the top-left.
+        p = cairo_pattern_create_linear(-70, -26, -10, 26);
+        cairo_pattern_add_color_stop_rgba(p, 0, 0.6, 0.7, 1, 0.25);
+        cairo_pattern_add_color_stop_rgba(p, 1, 0.6, 0.7, 1, 0);
+        cairo_set_source(cr, p);
+        cairo_paint(cr);
+        cairo_pattern_destroy(p);
+        cairo_restore(cr);
+        PolyPath(cr, outline);
+        cairo_set_line_width(cr, 2.0);
+        SetRgb(cr, Hex(0x3A3E50));
+        cairo_stroke(cr);
+        // The boom it hung from.
+        cairo_rectangle(cr, -96, -4, 28, 8);
+        SetRgb(cr, Hex(0x4A4E60));
+        cairo_fill(cr);
+        Glow(cr, -92, 0, 5, Hex(0x40C0FF), 0.7);
+        cairo_restore(cr);
+    });
 }
 
 cairo_surface_t* NearTile() {
-  cairo_surface_t* s = NewSurface(kTileW, kTileH);
-  cairo_t* cr = cairo_create(s);
-  Rng rng(0x5EED0002);
-  // Thin, translucent cloud banks streaming past.
-  for (int bank = 0; bank < 3; ++bank) {
-    const double y0 = 90 + bank * 256, slope = rng.Range(-0.25, 0.25);
-    const Rgb c = bank == 1 ? Hex(0x5A3A8A) : Hex(0x3A5A8A);
-    for (int i = 0; i < 26; ++i) {
-      const double x = rng.Range(-40, 640);
-      const double y = y0 + slope * (x - 300) + rng.Range(-30, 30);
-      const double rx = rng.Range(40, 120), ry = rng.Range(10, 30), a = rng.Range(0.05, 0.12);
-      Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, c, a); });
+    cairo_surface_t* s = NewSurface(kTileW, kTileH);
+    cairo_t* cr = cairo_create(s);
+    Rng rng(0x5EED0002);
+    // Thin, translucent cloud banks streaming past.
+    for (int bank = 0; bank < 3; ++bank) {
+        const double y0 = 90 + bank * 256, slope = rng.Range(-0.25, 0.25);
+        const Rgb c = bank == 1 ? Hex(0x5A3A8A) : Hex(0x3A5A8A);
+        for (int i = 0; i < 26; ++i) {
+            const double x = rng.Range(-40, 640);
+            const double y = y0 + slope * (x - 300) + rng.Range(-30, 30);
+            const double rx = rng.Range(40, 120), ry = rng.Range(10, 30), a = rng.Range(0.05, 0.12);
+            Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, c, a); });
+        }
     }
-  }
-  // Rocks keep mostly to the flanks so the middle of the field stays clear.
-  const struct {
-    double x, y, r;
-  } rocks[] = {{46, 120, 30}, {560, 300, 38}, {22, 470, 18}, {580, 620, 16},
-               {120, 700, 10}, {470, 80, 12},  {300, 420, 7},  {520, 520, 9}};
-  for (const auto& r : rocks) Rock(cr, rng, r.x, r.y, r.r);
-  Girder(cr, 360, 650, 110, -0.5);
-  SolarWreck(cr, 560, 210, 0.45);
-  Girder(cr, 30, 300, 80, 0.35);
-  cairo_destroy(cr);
-  return s;
+    // Rocks keep mostly to the flanks so the middle of the field stays clear.
+    const struct {
+        double x, y, r;
+    } rocks[] = {{46, 120, 30},  {560, 300, 38}, {22, 470, 18}, {580, 620, 16},
+                 {120, 700, 10}, {470, 80, 12},  {300, 420, 7}, {520, 520, 9}};
+    for (const auto& r : rocks)
+        Rock(cr, rng, r.x, r.y, r.r);
+    Girder(cr, 360, 650, 110, -0.5);
+    SolarWreck(cr, 560, 210, 0.45);
+    Girder(cr, 30, 300, 80, 0.35);
+    cairo_destroy(cr);
+    return s;
 }
 
 void DrawTitle(cairo_t* cr) {
-  // Drawn in the 600 x 768 frame it is shown in, stretched twice as wide.
-  cairo_save(cr);
-  cairo_translate(cr, 600, 0);
-  cairo_scale(cr, 2, 1);
-  cairo_rectangle(cr, 0, 0, 600, 768);
-  cairo_clip(cr);
-
-  // A dark veil lets the stage show through, deepest behind the logo.
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 768);
-  AddStop(p, 0, Hex(0x02040C), 0.55);
-  AddStop(p, 0.3, Hex(0x02040C), 0.82);
-  AddStop(p, 0.5, Hex(0x02040C), 0.86);
-  AddStop(p, 0.72, Hex(0x02040C), 0.7);
-  AddStop(p, 1, Hex(0x02040C), 0.5);
-  cairo_set_source(cr, p);
-  cairo_paint(cr);
-  cairo_pattern_destroy(p);
-
-  const double cx = 300, cy = 300;
-  // The vortex behind the name: tilted rings of light winding inward.
-  for (int i = 0; i < 14; ++i) {
-    const double t = i / 13.0;
-    const double rx = 280 - t * 210, ry = rx * 0.34;
+    // Drawn in the 600 x 768 frame it is shown in, stretched twice as wide.
     cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, -0.12 + t * 0.5);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, M_PI * (0.1 + t), M_PI * (1.5 + t));
-    cairo_restore(cr);
-    const Rgb c = Mix(Hex(0x7A3AFF), Hex(0x30E0FF), t);
-    cairo_set_line_width(cr, 5);
-    SetRgb(cr, c, 0.06 + t * 0.05);
-    cairo_stroke_preserve(cr);
-    cairo_set_line_width(cr, 1.2);
-    SetRgb(cr, c, 0.25 + t * 0.3);
+    cairo_translate(cr, 600, 0);
+    cairo_scale(cr, 2, 1);
+    cairo_rectangle(cr, 0, 0, 600, 768);
+    cairo_clip(cr);
+
+    // A dark veil lets the stage show through, deepest behind the logo.
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 768);
+    AddStop(p, 0, Hex(0x02040C), 0.55);
+    AddStop(p, 0.3, Hex(0x02040C), 0.82);
+    AddStop(p, 0.5, Hex(0x02040C), 0.86);
+    AddStop(p, 0.72, Hex(0x02040C), 0.7);
+    AddStop(p, 1, Hex(0x02040C), 0.5);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+
+    const double cx = 300, cy = 300;
+    // The vortex behind the name: tilted rings of light winding inward.
+    for (int i = 0; i < 14; ++i) {
+        const double t = i / 13.0;
+        const double rx = 280 - t * 210, ry = rx * 0.34;
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, -0.12 + t * 0.5);
+        cairo_scale(cr, rx, ry);
+        cairo_arc(cr, 0, 0, 1, M_PI * (0.1 + t), M_PI * (1.5 + t));
+        cairo_restore(cr);
+        const Rgb c = Mix(Hex(0x7A3AFF), Hex(0x30E0FF), t);
+        cairo_set_line_width(cr, 5);
+        SetRgb(cr, c, 0.06 + t * 0.05);
+        cairo_stroke_preserve(cr);
+        cairo_set_line_width(cr, 1.2);
+        SetRgb(cr, c, 0.25 + t * 0.3);
+        cairo_stroke(cr);
+    }
+    Glow(cr, cx, cy, 130, Hex(0x3060FF), 0.25);
+
+    // A horizon flare through the logo.
+    GlowEllipse(cr, cx, cy + 8, 300, 5, Hex(0x60D8FF), 0.55);
+    GlowEllipse(cr, cx, cy + 8, 160, 1.6, Hex(0xFFFFFF), 0.9);
+
+    const char* name = "VORTANIX";
+    const double h = 74, sp = 16;
+    const double w = LetterWidth(name, h, sp);
+    const double x = cx - w / 2, y = cy - h / 2;
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, 6);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    auto name_path = [&](double dx, double dy) {
+        cairo_new_path(cr);
+        LetterPath(cr, name, x + dx, y + dy, h, sp);
+    };
+    for (double lw : {30.0, 20.0}) {
+        name_path(0, 0);
+        cairo_set_line_width(cr, lw);
+        SetRgb(cr, Hex(0x40A0FF), lw > 25 ? 0.08 : 0.16);
+        cairo_stroke(cr);
+    }
+    name_path(1.5, 2.5);
+    cairo_set_line_width(cr, 14);
+    SetRgb(cr, Hex(0x000000), 0.8);
     cairo_stroke(cr);
-  }
-  Glow(cr, cx, cy, 130, Hex(0x3060FF), 0.25);
-
-  // A horizon flare through the logo.
-  GlowEllipse(cr, cx, cy + 8, 300, 5, Hex(0x60D8FF), 0.55);
-  GlowEllipse(cr, cx, cy + 8, 160, 1.6, Hex(0xFFFFFF), 0.9);
-
-  const char* name = "VORTANIX";
-  const double h = 74, sp = 16;
-  const double w = LetterWidth(name, h, sp);
-  const double x = cx - w / 2, y = cy - h / 2;
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  cairo_set_miter_limit(cr, 6);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-  auto name_path = [&](double dx, double dy) {
-    cairo_new_path(cr);
-    LetterPath(cr, name, x + dx, y + dy, h, sp);
-  };
-  for (double lw : {30.0, 20.0}) {
     name_path(0, 0);
-    cairo_set_line_width(cr, lw);
-    SetRgb(cr, Hex(0x40A0FF), lw > 25 ? 0.08 : 0.16);
+    cairo_set_line_width(cr, 13);
+    SetRgb(cr, Hex(0x0A1428));
     cairo_stroke(cr);
-  }
-  name_path(1.5, 2.5);
-  cairo_set_line_width(cr, 14);
-  SetRgb(cr, Hex(0x000000), 0.8);
-  cairo_stroke(cr);
-  name_path(0, 0);
-  cairo_set_line_width(cr, 13);
-  SetRgb(cr, Hex(0x0A1428));
-  cairo_stroke(cr);
-  name_path(0, 0);
-  p = cairo_pattern_create_linear(0, y - 6, 0, y + h + 6);
-  AddStop(p, 0, Hex(0xFFFFFF));
-  AddStop(p, 0.38, Hex(0xC8D8F0));
-  AddStop(p, 0.5, Hex(0x5A7090));
-  AddStop(p, 0.56, Hex(0xE0F0FF));
-  AddStop(p, 1, Hex(0x6A90C8));
-  cairo_set_source(cr, p);
-  cairo_set_line_width(cr, 9);
-  cairo_stroke(cr);
-  cairo_pattern_destroy(p);
-  name_path(-0.8, -0.8);
-  cairo_set_line_width(cr, 1.6);
-  SetRgb(cr, Hex(0xFFFFFF), 0.55);
-  cairo_stroke(cr);
+    name_path(0, 0);
+    p = cairo_pattern_create_linear(0, y - 6, 0, y + h + 6);
+    AddStop(p, 0, Hex(0xFFFFFF));
+    AddStop(p, 0.38, Hex(0xC8D8F0));
+    AddStop(p, 0.5, Hex(0x5A7090));
+    AddStop(p, 0.56, Hex(0xE0F0FF));
+    AddStop(p, 1, Hex(0x6A90C8));
+    cairo_set_source(cr, p);
+    cairo_set_line_width(cr, 9);
+    cairo_stroke(cr);
+    cairo_pattern_destroy(p);
+    name_path(-0.8, -0.8);
+    cairo_set_line_width(cr, 1.6);
+    SetRgb(cr, Hex(0xFFFFFF), 0.55);
+    cairo_stroke(cr);
 
-  // Subtitle between two rules.
-  const char* sub = "SF SHOOTING GAME";
-  const double sh = 15, ssp = 7;
-  const double sw = LetterWidth(sub, sh, ssp);
-  const double sy = cy + h / 2 + 42;
-  cairo_set_line_width(cr, 1);
-  SetRgb(cr, Hex(0x60D8FF), 0.7);
-  cairo_move_to(cr, cx - sw / 2 - 70, sy + sh / 2);
-  cairo_line_to(cr, cx - sw / 2 - 16, sy + sh / 2);
-  cairo_move_to(cr, cx + sw / 2 + 16, sy + sh / 2);
-  cairo_line_to(cr, cx + sw / 2 + 70, sy + sh / 2);
-  cairo_stroke(cr);
-  cairo_new_path(cr);
-  LetterPath(cr, sub, cx - sw / 2, sy, sh, ssp);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-  cairo_set_line_width(cr, 4.5);
-  SetRgb(cr, Hex(0x30A0FF), 0.3);
-  cairo_stroke_preserve(cr);
-  cairo_set_line_width(cr, 2);
-  SetRgb(cr, Hex(0xD8F4FF), 0.95);
-  cairo_stroke(cr);
-  cairo_restore(cr);
+    // Subtitle between two rules.
+    const char* sub = "SF SHOOTING GAME";
+    const double sh = 15, ssp = 7;
+    const double sw = LetterWidth(sub, sh, ssp);
+    const double sy = cy + h / 2 + 42;
+    cairo_set_line_width(cr, 1);
+    SetRgb(cr, Hex(0x60D8FF), 0.7);
+    cairo_move_to(cr, cx - sw / 2 - 70, sy + sh / 2);
+    cairo_line_to(cr, cx - sw / 2 - 16, sy + sh / 2);
+    cairo_move_to(cr, cx + sw / 2 + 16, sy + sh / 2);
+    cairo_line_to(cr, cx + sw / 2 + 70, sy + sh / 2);
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    LetterPath(cr, sub, cx - sw / 2, sy, sh, ssp);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_width(cr, 4.5);
+    SetRgb(cr, Hex(0x30A0FF), 0.3);
+    cairo_stroke_preserve(cr);
+    cairo_set_line_width(cr, 2);
+    SetRgb(cr, Hex(0xD8F4FF), 0.95);
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
-}  // namespace
+} // namespace
 
 cairo_surface_t* DrawBackdrop() {
-  cairo_surface_t* s = NewSurface(kBackWidth, kBackHeight);
-  cairo_t* cr = cairo_create(s);
-  cairo_surface_t* far = FarTile();
-  cairo_surface_t* near = NearTile();
-  for (int k = 0; k < 2; ++k) {
-    cairo_set_source_surface(cr, far, 0, k * kTileH);
-    cairo_rectangle(cr, 0, k * kTileH, kTileW, kTileH);
-    cairo_fill(cr);
-    cairo_set_source_surface(cr, near, 0, 1536 + k * kTileH);
-    cairo_rectangle(cr, 0, 1536 + k * kTileH, kTileW, kTileH);
-    cairo_fill(cr);
-  }
-  cairo_surface_destroy(far);
-  cairo_surface_destroy(near);
-  DrawTitle(cr);
-  cairo_destroy(cr);
-  return s;
+    cairo_surface_t* s = NewSurface(kBackWidth, kBackHeight);
+    cairo_t* cr = cairo_create(s);
+    cairo_surface_t* far = FarTile();
+    cairo_surface_t* near = NearTile();
+    for (int k = 0; k < 2; ++k) {
+        cairo_set_source_surface(cr, far, 0, k * kTileH);
+        cairo_rectangle(cr, 0, k * kTileH, kTileW, kTileH);
+        cairo_fill(cr);
+        cairo_set_source_surface(cr, near, 0, 1536 + k * kTileH);
+        cairo_rectangle(cr, 0, 1536 + k * kTileH, kTileW, kTileH);
+        cairo_fill(cr);
+    }
+    cairo_surface_destroy(far);
+    cairo_surface_destroy(near);
+    DrawTitle(cr);
+    cairo_destroy(cr);
+    return s;
 }

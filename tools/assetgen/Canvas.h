@@ -9,7 +9,7 @@
 #include <vector>
 
 struct Rgb {
-  double r, g, b;
+    double r, g, b;
 };
 
 Rgb Hex(std::uint32_t rgb);
@@ -20,18 +20,18 @@ void AddStop(cairo_pattern_t* p, double at, Rgb c, double alpha = 1.0);
 
 // A small xorshift generator: every picture draws from its own fixed seed.
 class Rng {
- public:
-  explicit Rng(std::uint32_t seed) : state_(seed ? seed : 1u) {}
-  std::uint32_t Next();
-  double Unit();  // [0, 1)
-  double Range(double lo, double hi) { return lo + (hi - lo) * Unit(); }
+public:
+    explicit Rng(std::uint32_t seed) : state_(seed ? seed : 1u) {}
+    std::uint32_t Next();
+    double Unit(); // [0, 1)
+    double Range(double lo, double hi) { return lo + (hi - lo) * Unit(); }
 
- private:
-  std::uint32_t state_;
+private:
+    std::uint32_t state_;
 };
 
 struct Pt {
-  double x, y;
+    double x, y;
 };
 
 // A closed outline symmetric about x = cx: `half` runs down the right side
@@ -49,8 +49,7 @@ void LitFill(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb base,
 
 // A radial glow added onto what is there (additive, so glows brighten).
 void Glow(cairo_t* cr, double x, double y, double radius, Rgb c, double alpha);
-void GlowEllipse(cairo_t* cr, double x, double y, double rx, double ry, Rgb c,
-                 double alpha);
+void GlowEllipse(cairo_t* cr, double x, double y, double rx, double ry, Rgb c, double alpha);
 
 // Writes the surface as an 8-bit RGBA PNG at maximum compression.
 void WritePng(cairo_surface_t* surface, const std::string& path);

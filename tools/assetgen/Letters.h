@@ -7,6 +7,5 @@
 
 // Adds the strokes of `text` to the current path, letters `h` high with their
 // top-left corner at (x, y). Returns the width the text takes.
-double LetterPath(cairo_t* cr, std::string_view text, double x, double y, double h,
-                  double spacing);
+double LetterPath(cairo_t* cr, std::string_view text, double x, double y, double h, double spacing);
 double LetterWidth(std::string_view text, double h, double spacing);

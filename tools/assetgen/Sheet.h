@@ -4,8 +4,8 @@
 #include <cairo.h>
 
 struct SheetRect {
-  const char* name;
-  int left, top, right, bottom;
+    const char* name;
+    int left, top, right, bottom;
 };
 
 constexpr int kSheetWidth = 1600;

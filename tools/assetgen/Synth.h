@@ -10,12 +10,12 @@
 constexpr int kRate = 44100;
 
 struct Stereo {
-  std::vector<float> l, r;
-  explicit Stereo(size_t frames = 0) : l(frames, 0.0f), r(frames, 0.0f) {}
-  size_t size() const { return l.size(); }
-  // Adds a mono sample at `i`, panned with constant power (-1 left .. +1 right).
-  void Add(size_t i, double v, double pan);
-  void Mix(const Stereo& other, double gain);
+    std::vector<float> l, r;
+    explicit Stereo(size_t frames = 0) : l(frames, 0.0f), r(frames, 0.0f) {}
+    size_t size() const { return l.size(); }
+    // Adds a mono sample at `i`, panned with constant power (-1 left .. +1 right).
+    void Add(size_t i, double v, double pan);
+    void Mix(const Stereo& other, double gain);
 };
 
 double MidiHz(double note);
@@ -26,37 +26,37 @@ enum class Wave { Saw, Square, Triangle };
 // A wavetable oscillator whose table holds only the harmonics that fit below
 // the Nyquist frequency for its pitch, so it never aliases.
 class Oscillator {
- public:
-  Oscillator(Wave wave, double hz, double phase = 0.0);
-  void SetHz(double hz);  // keeps the table chosen at construction
-  double Next();
+public:
+    Oscillator(Wave wave, double hz, double phase = 0.0);
+    void SetHz(double hz); // keeps the table chosen at construction
+    double Next();
 
- private:
-  const std::vector<float>* table_;
-  double phase_, step_;
+private:
+    const std::vector<float>* table_;
+    double phase_, step_;
 };
 
 // Topology-preserving state-variable filter.
 class Svf {
- public:
-  void Set(double hz, double q);
-  struct Out {
-    double low, band, high;
-  };
-  Out Run(double in);
+public:
+    void Set(double hz, double q);
+    struct Out {
+        double low, band, high;
+    };
+    Out Run(double in);
 
- private:
-  double k_ = 1, a1_ = 0, a2_ = 0, a3_ = 0, ic1_ = 0, ic2_ = 0;
+private:
+    double k_ = 1, a1_ = 0, a2_ = 0, a3_ = 0, ic1_ = 0, ic2_ = 0;
 };
 
 // White noise in [-1, 1) from a fixed seed.
 class Noise {
- public:
-  explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1u) {}
-  double Next();
+public:
+    explicit Noise(std::uint32_t seed) : state_(seed ? seed : 1u) {}
+    double Next();
 
- private:
-  std::uint32_t state_;
+private:
+    std::uint32_t state_;
 };
 
 // Attack (raised cosine), decay to sustain, release after `gate` seconds.
@@ -66,8 +66,8 @@ double Adsr(double t, double gate, double a, double d, double s, double r);
 void PingPongDelay(Stereo& buf, double seconds, double feedback, double damp_hz);
 void Reverb(Stereo& buf, double room, double damp, double width);
 void HighPass(Stereo& buf, double hz);
-void FadeOut(Stereo& buf, double seconds);  // raised-cosine to exactly zero
-void Limit(Stereo& buf, double ceiling);    // never exceeds `ceiling`
+void FadeOut(Stereo& buf, double seconds); // raised-cosine to exactly zero
+void Limit(Stereo& buf, double ceiling);   // never exceeds `ceiling`
 
 // Integrated loudness in LUFS (K-weighted, gated), and the sample peak.
 double IntegratedLoudness(const Stereo& buf);

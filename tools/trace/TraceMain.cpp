@@ -9,9 +9,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ParseTraceArgs(argc, argv, options, error) ||
         (!options.input.empty() && !LoadKeyEvents(options.input, events, error))) {
-        std::fprintf(stderr, "stgame_trace: %s\n"
-                             "usage: stgame_trace [--edition a|b] [--frames N] [--input FILE] "
-                             "[--from K] [--lines] [--png DIR]\n",
+        std::fprintf(stderr,
+                     "stgame_trace: %s\n"
+                     "usage: stgame_trace [--edition a|b] [--frames N] [--input FILE] "
+                     "[--from K] [--lines] [--png DIR]\n",
                      error.c_str());
         return 2;
     }

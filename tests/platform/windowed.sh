@@ -24,19 +24,13 @@ check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what
 not() { ! "$@"; }
 quiet() { "$@" >/dev/null; }
 
-# A display of our own on the first free number.
-for n in $(seq 90 250); do
-  [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
-  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    xdpyinfo -display :$n >/dev/null 2>&1 && break 2
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { echo "no Xvfb display could be started"; exit 1; }
+# A display of our own: Xvfb picks a free number itself and writes it to fd 3,
+# so parallel runs never share one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "no Xvfb display could be started"; exit 1; }
+n=$(head -1 "$work/display")
 export DISPLAY=:$n LIBGL_ALWAYS_SOFTWARE=1
 unset SDL_VIDEODRIVER
 

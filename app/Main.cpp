@@ -1,4 +1,7 @@
 // The entry point of both editions; VX_SECOND_EDITION picks one at build time.
+#include <cstdio>
+
+#include "app/CommandLine.h"
 #include "app/Shell.h"
 #include "game/World.h"
 
@@ -6,7 +9,12 @@
 #error "build with VX_SECOND_EDITION=0 or 1"
 #endif
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     SecondEdition = VX_SECOND_EDITION != 0;
-    return RunGame();
+    ShellOptions options;
+    // Nothing is started before the command line is known to be good.
+    int exitCode = ParseCommandLine(argc, argv, options, stdout, stderr);
+    if (exitCode >= 0)
+        return exitCode;
+    return RunGame(options);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "app/FrameClock.h"
 #include "app/Paint.h"
 #include "app/WindowProc.h"
@@ -66,7 +67,7 @@ long DeviceLossFrame() {
 
 } // namespace
 
-int RunGame() {
+int RunGame(const ShellOptions&) {
     // Our layer in place of the platform's factories: video, events, timer.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
         return StartupFailed(std::string("cannot start SDL: ") + SDL_GetError());

@@ -58,3 +58,13 @@ run_game() {
 
 PATH="$tmp/bin:$PATH" run_game "vortanix on the PATH" vortanix
 run_game "copied vortanix-b" "$tmp/copy/vortanix-b"
+
+# The launchers pass their arguments on, spaces kept.
+out=$(cd "$tmp/elsewhere" && PATH="$tmp/bin:$PATH" vortanix --version) ||
+  fail "vortanix --version exited with status $?"
+case $out in "stgame_a (VORTANIX, edition a) "*) ;; *) fail "vortanix --version printed '$out'" ;; esac
+rc=0
+err=$("$tmp/copy/vortanix-b" "--no such" 2>&1 >/dev/null) || rc=$?
+[ "$rc" = 2 ] || fail "vortanix-b '--no such' exited with status $rc, not 2"
+case $err in "stgame_b: unknown option '--no such'"*) ;; *) fail "vortanix-b '--no such' said '$err'" ;; esac
+echo "launchers pass their arguments on"

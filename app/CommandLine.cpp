@@ -1,0 +1,98 @@
+#include "app/CommandLine.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "game/World.h"
+
+#ifndef VX_VERSION
+#error "build with VX_VERSION set to the project's version"
+#endif
+
+namespace {
+
+bool Flag(bool ShellOptions::*field, ShellOptions& options) {
+    options.*field = true;
+    return true;
+}
+
+} // namespace
+
+const CommandOption CommandOptions[] = {
+    {"--help", nullptr, "show this help and exit",
+     [](ShellOptions& o, std::string_view, std::string&) { return Flag(&ShellOptions::help, o); }},
+    {"--version", nullptr, "show the edition and version and exit",
+     [](ShellOptions& o, std::string_view, std::string&) {
+         return Flag(&ShellOptions::version, o);
+     }},
+};
+const size_t CommandOptionCount = std::size(CommandOptions);
+
+const char* ProgramName() {
+    return SecondEdition ? "stgame_b" : "stgame_a";
+}
+
+std::string UsageText() {
+    std::string text = std::string("usage: ") + ProgramName() + " [OPTION]...\n" +
+                       (SecondEdition ? "VORTANIX, second edition: homing whips from the ship "
+                                        "destroy the enemies.\n"
+                                      : "VORTANIX, first edition: the ship's shots destroy the "
+                                        "enemies.\n") +
+                       "\nOptions:\n";
+    for (const CommandOption& option : CommandOptions) {
+        std::string left = std::string("  ") + option.name;
+        if (option.argument)
+            left += std::string(" ") + option.argument;
+        left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
+        text += left + option.help + "\n";
+    }
+    return text;
+}
+
+std::string VersionText() {
+    return std::string(ProgramName()) + " (VORTANIX, edition " + (SecondEdition ? "b" : "a") +
+           ") " VX_VERSION "\n";
+}
+
+int ParseCommandLine(int argc, char** argv, ShellOptions& options, std::FILE* out, std::FILE* err) {
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(err, "%s: %s\n%s", ProgramName(), why.c_str(), UsageText().c_str());
+        return 2;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        // Both "--name value" and "--name=value".
+        std::string_view name = arg, value;
+        const size_t equals = arg.find('=');
+        const bool inlineValue = arg.starts_with("--") && equals != std::string_view::npos;
+        if (inlineValue) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+        }
+        const CommandOption* option = nullptr;
+        for (const CommandOption& row : CommandOptions)
+            if (name == row.name)
+                option = &row;
+        if (!option)
+            return refuse("unknown option '" + std::string(arg) + "'");
+        if (!option->argument && inlineValue)
+            return refuse(std::string(option->name) + " takes no value");
+        if (option->argument && !inlineValue) {
+            if (i + 1 >= argc)
+                return refuse(std::string(option->name) + " needs " + option->argument);
+            value = argv[++i];
+        }
+        std::string error;
+        if (!option->apply(options, value, error))
+            return refuse(std::string(option->name) + ": " + error);
+    }
+    if (options.help) {
+        std::fputs(UsageText().c_str(), out);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(VersionText().c_str(), out);
+        return 0;
+    }
+    return -1;
+}

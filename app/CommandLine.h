@@ -1,0 +1,36 @@
+// The command line of both editions and of their launchers. Every option is
+// one row of the table in CommandLine.cpp: name, argument, help, and what it
+// sets in ShellOptions; the usage text and the parser both read that table.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+struct ShellOptions {
+    bool help = false;
+    bool version = false;
+};
+
+struct CommandOption {
+    const char* name;     // with its leading dashes
+    const char* argument; // the value's name in the usage text; null: takes none
+    const char* help;
+    // Sets what the option sets; false with the reason when the value is bad.
+    bool (*apply)(ShellOptions& options, std::string_view value, std::string& error);
+};
+
+// The table, in the order the usage text lists it.
+extern const CommandOption CommandOptions[];
+extern const size_t CommandOptionCount;
+
+// "stgame_a" or "stgame_b", from the edition of this run.
+const char* ProgramName();
+// The usage line and one line per option, as --help prints them.
+std::string UsageText();
+std::string VersionText();
+
+// Parses argv[1..] into `options`. --help and --version print to `out`; a bad
+// command line prints its reason and the usage to `err`. Returns -1 when the
+// game should start, else the exit code to end with at once (0 or 2).
+int ParseCommandLine(int argc, char** argv, ShellOptions& options, std::FILE* out, std::FILE* err);

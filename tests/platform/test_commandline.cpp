@@ -1,0 +1,99 @@
+// The command line: the table drives both the parser and the usage text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "game/World.h"
+
+namespace {
+
+std::string Drain(std::FILE* f) {
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;)
+        text += static_cast<char>(c);
+    return text;
+}
+
+struct Parsed {
+    int exitCode;
+    ShellOptions options;
+    std::string out, err;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "stgame");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Parsed run{};
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    run.exitCode =
+        ParseCommandLine(static_cast<int>(args.size()), argv.data(), run.options, out, err);
+    run.out = Drain(out);
+    run.err = Drain(err);
+    std::fclose(out);
+    std::fclose(err);
+    return run;
+}
+
+TEST(CommandLine, ExitCodesAndStreams) {
+    SecondEdition = false;
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;    // -1: the game starts
+        const char* out; // a part of stdout, "" for none at all
+        const char* err; // a part of stderr, "" for none at all
+    } cases[] = {
+        {{}, -1, "", ""},
+        {{"--help"}, 0, "usage: stgame_a [OPTION]...", ""},
+        {{"--version"}, 0, "stgame_a (VORTANIX, edition a) ", ""},
+        {{"--help", "--version"}, 0, "usage:", ""},
+        {{"--bogus"}, 2, "", "stgame_a: unknown option '--bogus'\nusage: stgame_a"},
+        {{"-h"}, 2, "", "unknown option '-h'"},
+        {{"game.txt"}, 2, "", "unknown option 'game.txt'"},
+        {{"--help=yes"}, 2, "", "--help takes no value"},
+        // A bad option anywhere starts nothing, --help before it included.
+        {{"--help", "--bogus"}, 2, "", "unknown option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        Parsed run = Parse(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (*c.out)
+            EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        else
+            EXPECT_EQ(run.out, "");
+        if (*c.err)
+            EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        else
+            EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(CommandLine, SecondEditionNamesItself) {
+    SecondEdition = true;
+    EXPECT_NE(Parse({"--version"}).out.find("stgame_b (VORTANIX, edition b) "), std::string::npos);
+    EXPECT_NE(Parse({"--nope"}).err.find("stgame_b: unknown option"), std::string::npos);
+    SecondEdition = false;
+}
+
+// Every row of the table shows in --help, with its value's name.
+TEST(CommandLine, HelpListsEveryRow) {
+    const std::string help = UsageText();
+    for (size_t i = 0; i < CommandOptionCount; ++i) {
+        const CommandOption& row = CommandOptions[i];
+        std::string shown = row.name;
+        if (row.argument)
+            shown += std::string(" ") + row.argument;
+        EXPECT_NE(help.find("  " + shown + " "), std::string::npos) << shown;
+        EXPECT_NE(help.find(row.help), std::string::npos) << row.name;
+    }
+}
+
+} // namespace

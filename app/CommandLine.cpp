@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/DataFolder.h"
 #include "game/World.h"
 
 #ifndef VX_VERSION
@@ -24,6 +25,13 @@ const CommandOption CommandOptions[] = {
     {"--version", nullptr, "show the edition and version and exit",
      [](ShellOptions& o, std::string_view, std::string&) {
          return Flag(&ShellOptions::version, o);
+     }},
+    {"--data", "DIR", "read images/ and sound/ from DIR",
+     [](ShellOptions& o, std::string_view dir, std::string& error) {
+         o.dataFolder = dir;
+         if (!IsDataFolder(o.dataFolder))
+             error = "'" + o.dataFolder + "' holds no images and sound folders";
+         return error.empty();
      }},
 };
 const size_t CommandOptionCount = std::size(CommandOptions);

@@ -10,6 +10,7 @@
 struct ShellOptions {
     bool help = false;
     bool version = false;
+    std::string dataFolder; // empty: searched for
 };
 
 struct CommandOption {

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "app/CommandLine.h"
+#include "app/DataFolder.h"
 #include "app/FrameClock.h"
 #include "app/Paint.h"
 #include "app/WindowProc.h"
@@ -22,17 +24,25 @@ namespace {
 constexpr const char* WindowTitle = "VORTANIX SF SHOOTING GAME DIRECT 2D";
 constexpr int ClientWidth = 600, ClientHeight = 720;
 
+// The design's relative names, read inside the data folder.
 class SystemAssets final : public AssetSource {
 public:
+    explicit SystemAssets(std::string folder) : folder_(std::move(folder)) {
+        if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\')
+            folder_ += '/';
+    }
     void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) override {
-        LoadImageFrame(file, frame, reason);
+        LoadImageFrame(folder_ + file, frame, reason);
     }
     void LoadSound(const std::string& file, const std::string& name, std::string& reason) override {
-        DShowHLP::Load(file, name, reason);
+        DShowHLP::Load(folder_ + file, name, reason);
     }
     void ShowMessage(const char* caption, const char* text) override {
         ShowMessageBox(caption, text);
     }
+
+private:
+    std::string folder_;
 };
 
 // The process ends here; the audio thread is stopped first so that it cannot
@@ -67,7 +77,7 @@ long DeviceLossFrame() {
 
 } // namespace
 
-int RunGame(const ShellOptions&) {
+int RunGame(const ShellOptions& options) {
     // Our layer in place of the platform's factories: video, events, timer.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
         return StartupFailed(std::string("cannot start SDL: ") + SDL_GetError());
@@ -78,7 +88,8 @@ int RunGame(const ShellOptions&) {
         std::fprintf(stderr, "stgame: no audio device, playing silently: %s\n",
                      SystemMixer().DeviceError().c_str());
 
-    SystemAssets assets;
+    SystemAssets assets(options.dataFolder.empty() ? ChooseDataFolder(DataFolderCandidates())
+                                                   : options.dataFolder);
     std::string failure;
     if (!LoadAssets(assets, failure))
         return StartupFailed(failure);

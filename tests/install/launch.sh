@@ -58,6 +58,8 @@ run_game() {
 
 PATH="$tmp/bin:$PATH" run_game "vortanix on the PATH" vortanix
 run_game "copied vortanix-b" "$tmp/copy/vortanix-b"
+# Without a launcher the program finds the install's data folder itself.
+run_game "stgame_a itself" "$prefix/games/stgame_a"
 
 # The launchers pass their arguments on, spaces kept.
 out=$(cd "$tmp/elsewhere" && PATH="$tmp/bin:$PATH" vortanix --version) ||

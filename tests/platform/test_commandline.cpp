@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ TEST(CommandLine, ExitCodesAndStreams) {
         {{"--help=yes"}, 2, "", "--help takes no value"},
         // A bad option anywhere starts nothing, --help before it included.
         {{"--help", "--bogus"}, 2, "", "unknown option"},
+        {{"--data"}, 2, "", "--data needs DIR"},
+        {{"--data", "/no/such/folder"},
+         2,
+         "",
+         "--data: '/no/such/folder' holds no images and sound"},
+        {{"--data=/no/such"}, 2, "", "'/no/such' holds no"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
@@ -74,6 +81,21 @@ TEST(CommandLine, ExitCodesAndStreams) {
         else
             EXPECT_EQ(run.err, "");
     }
+}
+
+TEST(CommandLine, ValuesSetTheirOptions) {
+    char folder[] = "/tmp/vx_cli_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    std::filesystem::create_directories(dir + "/images");
+    std::filesystem::create_directories(dir + "/sound");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--data", dir}, {"--data=" + dir}}) {
+        Parsed run = Parse(args);
+        EXPECT_EQ(run.exitCode, -1) << run.err;
+        EXPECT_EQ(run.options.dataFolder, dir);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, SecondEditionNamesItself) {

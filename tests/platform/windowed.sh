@@ -159,6 +159,19 @@ else
   fail "no window of the second edition"
 fi
 
+# --- Started outside any data folder: the files beside the program are found.
+mkdir -p "$work/empty"
+if [ -d "$(dirname "$game_a")/images" ]; then
+  start "$work/empty" "$game_a" SDL_AUDIODRIVER=dummy
+  if wid=$(poll 15 game_window); then
+    "$wmclose" "$wid"
+    finish
+    check "started elsewhere, the data beside the program is read (exit $status)" [ "$status" = 0 ]
+  else
+    fail "started elsewhere: no game window"; cat "$work/empty/err.txt"
+  fi
+fi
+
 # --- Missing files: the message box, no game window, OK, exit status 1.
 missing_file() {
   local name=$1 remove=$2 expect=$3 dir="$work/$1" box
@@ -174,7 +187,7 @@ missing_file() {
     fail "$name: no message box"; cat "$dir/err.txt"
   fi
 }
-missing_file no-images images images/back01.png
+missing_file no-images images/back01.png images/back01.png
 missing_file no-shot sound/SHOT.mp3 sound/SHOT.mp3
 
 [ "$failures" -eq 0 ] || { echo "$failures windowed check(s) failed"; exit 1; }

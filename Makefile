@@ -2,6 +2,8 @@
 EDITION ?= a
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
+# Warnings are errors in CI (CI=true, as .ci/run and most CI services set it).
+WERROR  ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 .PHONY: all deps configure build play test assets bench clean install uninstall package
 
@@ -11,7 +13,7 @@ deps:
 	@scripts/deps.sh
 
 configure: deps
-	@cmake --preset default >/dev/null
+	@cmake --preset default -DVX_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -1,5 +1,8 @@
 #include "app/Paint.h"
 
+#include "app/DeviceResources.h"
+
+#include "game/Explosions.h"
 #include "game/Frame.h"
 
 std::mutex FrameLock;

@@ -21,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "game/Explosions.h"
 #include "game/Frame.h"
 #include "game/World.h"
 #include "platform/GlRenderer.h"
+#include "platform/ImageLoad.h"
 #include "platform/Offscreen.h"
 #include "sound/SoundPlayer.h"
 #include "tools/trace/Trace.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Explosions.h"
 #include "game/Frame.h"
 #include "game/World.h"
 #include "gfx/Draw.h"

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "game/Frame.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
 

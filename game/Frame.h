@@ -1,9 +1,8 @@
 // One frame of the game: RunFrame moves and draws everything in its fixed
-// order; DrawExplosions then draws the explosions on top.
+// order; DrawExplosions (Explosions.h) then draws the explosions on top.
 #pragma once
 
 class RenderTarget;
 class SoundPlayer;
 
 void RunFrame(RenderTarget& target, SoundPlayer& sound);
-void DrawExplosions(RenderTarget& target);

@@ -1,7 +1,5 @@
-// The device resources of the window: the render target and the two bitmaps
-// made on it. They are made at the first paint, lost with the device, and made
-// again from the decoded frames kept in memory (BackgroundFrame,
-// SpriteSheetFrame), so no file is read twice.
+// The render device of the window: the render target and the two bitmaps made
+// on it, as the shell makes and loses them (app/DeviceResources).
 #pragma once
 
 #include <string>
@@ -36,11 +34,3 @@ public:
     // Makes the next EndDraw report a loss, as a real device loss would.
     virtual void ForceLoss() = 0;
 };
-
-bool CreateDeviceIndependentResources(RenderDevice& device, std::string& error);
-void ReleaseDeviceIndependentResources(RenderDevice& device);
-
-// Does nothing while the target exists. A creation that fails part way
-// discards what it made, so that the next call starts again from the target.
-bool CreateDeviceResources(RenderDevice& device, std::string& error);
-void DiscardDeviceResources(RenderDevice& device);

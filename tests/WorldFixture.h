@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/Explosions.h"
 #include "game/Frame.h"
 #include "game/World.h"
 #include "tests/Doubles.h"

@@ -4,14 +4,10 @@
 # link on the PATH (data found beside the launcher), once as a copy elsewhere
 # (data found through the prefix it was installed to). The prefix holds a
 # space, a quote and a dollar sign, which the launcher must keep intact.
-#   launch.sh BUILD_DIR CLOSE_WINDOW_TOOL HAS_PROGRAMS HAS_ASSETS
+#   launch.sh BUILD_DIR CLOSE_WINDOW_TOOL
 set -euo pipefail
-build=$1 close_window=$2 has_programs=$3 has_assets=$4
+build=$1 close_window=$2
 . "$(dirname "$0")/stage.sh"
-if [ "$has_programs" != 1 ] || [ "$has_assets" != 1 ] || [ ! -x "$close_window" ]; then
-  echo "skipped: this build lacks the game programs, their assets or the window closer"
-  exit 77
-fi
 title='^VORTANIX SF SHOOTING GAME DIRECT 2D$'
 
 tmp=$(mktemp -d)

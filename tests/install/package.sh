@@ -2,9 +2,9 @@
 # `make package` gives a .deb of the same install under /usr: Debian's games
 # layout, the runtime packages the game needs declared, and launchers and menu
 # entries that name /usr. One cpack run.
-#   package.sh BUILD_DIR HAS_PROGRAMS HAS_ASSETS
+#   package.sh BUILD_DIR
 set -euo pipefail
-build=$1 has_programs=$2 has_assets=$3
+build=$1
 . "$(dirname "$0")/stage.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -35,28 +35,22 @@ for p in $(echo "$depends" | tr ',' ' ') fonts-noto-cjk-extra; do
 done
 
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort)
-want=(/usr/share/metainfo/vortanix.metainfo.xml)
-if [ "$has_programs" = 1 ]; then
-  want+=(/usr/games/stgame_a /usr/games/stgame_b /usr/games/vortanix /usr/games/vortanix-b
-         /usr/share/applications/vortanix.desktop /usr/share/applications/vortanix-b.desktop)
-fi
-if [ "$has_assets" = 1 ]; then
-  for f in images/back01.png images/jiki1.png sound/bgm01.mp3 sound/bgm02.mp3 \
-           sound/bgm03.mp3 sound/bom2.mp3 sound/SHOT.mp3 sound/Loc2.mp3; do
-    want+=("/usr/share/games/vortanix/$f")
-  done
-  want+=(/usr/share/icons/hicolor/256x256/apps/vortanix.png
-         /usr/share/icons/hicolor/scalable/apps/vortanix.svg)
-fi
+want=(/usr/share/metainfo/vortanix.metainfo.xml
+      /usr/games/stgame_a /usr/games/stgame_b /usr/games/vortanix /usr/games/vortanix-b
+      /usr/share/applications/vortanix.desktop /usr/share/applications/vortanix-b.desktop)
+for f in images/back01.png images/jiki1.png sound/bgm01.mp3 sound/bgm02.mp3 \
+         sound/bgm03.mp3 sound/bom2.mp3 sound/SHOT.mp3 sound/Loc2.mp3; do
+  want+=("/usr/share/games/vortanix/$f")
+done
+want+=(/usr/share/icons/hicolor/256x256/apps/vortanix.png
+       /usr/share/icons/hicolor/scalable/apps/vortanix.svg)
 diff -u <(printf '%s\n' "${want[@]}" | sort) <(echo "$listing") ||
   fail "the package's files differ from the expected ones (- expected, + found)"
 
-if [ "$has_programs" = 1 ]; then
-  dpkg-deb -x "$deb" "$tmp/root"
-  grep -qF "data='/usr/share/games/vortanix'" "$tmp/root/usr/games/vortanix" ||
-    fail "packaged launcher does not fall back to /usr"
-  grep -qx 'Exec=/usr/games/vortanix-b' "$tmp/root/usr/share/applications/vortanix-b.desktop" ||
-    fail "packaged menu entry does not start /usr/games/vortanix-b"
-  grep -rqF "$tmp" "$tmp/root" && fail "the staging folder leaked into the package"
-fi
+dpkg-deb -x "$deb" "$tmp/root"
+grep -qF "data='/usr/share/games/vortanix'" "$tmp/root/usr/games/vortanix" ||
+  fail "packaged launcher does not fall back to /usr"
+grep -qx 'Exec=/usr/games/vortanix-b' "$tmp/root/usr/share/applications/vortanix-b.desktop" ||
+  fail "packaged menu entry does not start /usr/games/vortanix-b"
+grep -rqF "$tmp" "$tmp/root" && fail "the staging folder leaked into the package"
 echo "package $(basename "$deb"): ok"

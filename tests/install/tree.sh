@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A staged install holds exactly the game's files, in Debian's games layout,
 # and uninstalling removes them all while leaving other files alone.
-#   tree.sh BUILD_DIR SOURCE_DIR HAS_PROGRAMS HAS_ASSETS
+#   tree.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1 src=$2 has_programs=$3 has_assets=$4
+build=$1 src=$2
 . "$(dirname "$0")/stage.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -17,18 +17,14 @@ echo other > "$root/share/applications/othergame.desktop"
 
 stage_install "$build" "$stage" /usr/local
 
-expected=(share/metainfo/vortanix.metainfo.xml)
-if [ "$has_programs" = 1 ]; then
-  expected+=(games/stgame_a games/stgame_b games/vortanix games/vortanix-b
-             share/applications/vortanix.desktop share/applications/vortanix-b.desktop)
-fi
+expected=(share/metainfo/vortanix.metainfo.xml
+          games/stgame_a games/stgame_b games/vortanix games/vortanix-b
+          share/applications/vortanix.desktop share/applications/vortanix-b.desktop)
 data=(images/back01.png images/jiki1.png sound/bgm01.mp3 sound/bgm02.mp3
       sound/bgm03.mp3 sound/bom2.mp3 sound/SHOT.mp3 sound/Loc2.mp3)
-if [ "$has_assets" = 1 ]; then
-  for f in "${data[@]}"; do expected+=("share/games/vortanix/$f"); done
-  expected+=(share/icons/hicolor/256x256/apps/vortanix.png
-             share/icons/hicolor/scalable/apps/vortanix.svg)
-fi
+for f in "${data[@]}"; do expected+=("share/games/vortanix/$f"); done
+expected+=(share/icons/hicolor/256x256/apps/vortanix.png
+           share/icons/hicolor/scalable/apps/vortanix.svg)
 expected+=(games/othergame share/applications/othergame.desktop)
 
 diff -u <(printf '%s\n' "${expected[@]}" | sort) \
@@ -36,35 +32,31 @@ diff -u <(printf '%s\n' "${expected[@]}" | sort) \
   fail "installed tree differs from the expected one (- expected, + found)"
 [ -z "$(find "$stage" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside the prefix"
 
-if [ "$has_programs" = 1 ]; then
-  for f in stgame_a stgame_b vortanix vortanix-b; do
-    [ -x "$root/games/$f" ] || fail "games/$f is not executable"
-  done
-  sh -n "$root/games/vortanix" || fail "launcher is not valid sh"
-  # The fallback names the final prefix, never the staging folder.
-  grep -qF "data='/usr/local/share/games/vortanix'" "$root/games/vortanix" ||
-    fail "launcher does not fall back to the prefix's data folder"
-  grep -q "$stage" "$root/games/vortanix" "$root/share/applications/vortanix.desktop" &&
-    fail "the staging folder leaked into an installed file"
-  for e in "vortanix|stgame_a" "vortanix-b|stgame_b"; do
-    launcher=${e%|*} program=${e#*|}
-    grep -qx "Exec=/usr/local/games/$launcher" "$root/share/applications/$launcher.desktop" ||
-      fail "$launcher.desktop does not start /usr/local/games/$launcher"
-    other=stgame_a; [ "$program" = stgame_a ] && other=stgame_b
-    grep -qw "$program" "$root/games/$launcher" && ! grep -qw "$other" "$root/games/$launcher" ||
-      fail "$launcher does not start $program alone"
-  done
-fi
-if [ "$has_assets" = 1 ]; then
-  for f in "${data[@]}"; do
-    cmp -s "$src/assets/$f" "$root/share/games/vortanix/$f" || fail "$f differs from assets/$f"
-  done
-  file "$root/share/icons/hicolor/256x256/apps/vortanix.png" | grep -q 'PNG image data, 256 x 256' ||
-    fail "the PNG icon is not a 256 px picture"
-  grep -q '<svg' "$root/share/icons/hicolor/scalable/apps/vortanix.svg" &&
-    grep -q 'data:image/png;base64,' "$root/share/icons/hicolor/scalable/apps/vortanix.svg" ||
-    fail "the SVG icon does not carry the ship"
-fi
+for f in stgame_a stgame_b vortanix vortanix-b; do
+  [ -x "$root/games/$f" ] || fail "games/$f is not executable"
+done
+sh -n "$root/games/vortanix" || fail "launcher is not valid sh"
+# The fallback names the final prefix, never the staging folder.
+grep -qF "data='/usr/local/share/games/vortanix'" "$root/games/vortanix" ||
+  fail "launcher does not fall back to the prefix's data folder"
+grep -q "$stage" "$root/games/vortanix" "$root/share/applications/vortanix.desktop" &&
+  fail "the staging folder leaked into an installed file"
+for e in "vortanix|stgame_a" "vortanix-b|stgame_b"; do
+  launcher=${e%|*} program=${e#*|}
+  grep -qx "Exec=/usr/local/games/$launcher" "$root/share/applications/$launcher.desktop" ||
+    fail "$launcher.desktop does not start /usr/local/games/$launcher"
+  other=stgame_a; [ "$program" = stgame_a ] && other=stgame_b
+  grep -qw "$program" "$root/games/$launcher" && ! grep -qw "$other" "$root/games/$launcher" ||
+    fail "$launcher does not start $program alone"
+done
+for f in "${data[@]}"; do
+  cmp -s "$src/assets/$f" "$root/share/games/vortanix/$f" || fail "$f differs from assets/$f"
+done
+file "$root/share/icons/hicolor/256x256/apps/vortanix.png" | grep -q 'PNG image data, 256 x 256' ||
+  fail "the PNG icon is not a 256 px picture"
+grep -q '<svg' "$root/share/icons/hicolor/scalable/apps/vortanix.svg" &&
+  grep -q 'data:image/png;base64,' "$root/share/icons/hicolor/scalable/apps/vortanix.svg" ||
+  fail "the SVG icon does not carry the ship"
 
 DESTDIR="$stage" cmake -DVX_MANIFEST="$build/install_manifest_vortanix.txt" \
   -P "$src/packaging/Uninstall.cmake" >/dev/null

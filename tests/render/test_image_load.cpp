@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
-#include "gfx/Image.h"
+#include "platform/ImageLoad.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Fixtures.h"
-#include "gfx/Image.h"
+#include "platform/ImageLoad.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/trace/Trace.h"
+#include "tools/trace/PngSink.h"
 
 // The headless build: no renderer to draw frames with.
 TraceFrameSink* MakePngSink(const std::string&, std::string& error) {

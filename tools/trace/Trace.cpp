@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/Explosions.h"
 #include "game/Frame.h"
 #include "game/World.h"
 #include "tools/trace/Recorder.h"

@@ -43,6 +43,3 @@ public:
 // order (sorted by frame, file order within a frame).
 void RunTrace(const TraceOptions& options, const std::vector<KeyEvent>& events, std::FILE* out,
               TraceFrameSink* sink = nullptr);
-
-// Optional renderer for --png; null when this build has none.
-TraceFrameSink* MakePngSink(const std::string& folder, std::string& error);

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tools/trace/PngSink.h"
 #include "tools/trace/Trace.h"
 
 int main(int argc, char** argv) {

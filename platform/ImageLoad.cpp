@@ -1,6 +1,6 @@
 // LoadImageFrame over SDL2_image. The picture's size is read from its header
 // and checked before the decoder allocates anything.
-#include "gfx/Image.h"
+#include "platform/ImageLoad.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

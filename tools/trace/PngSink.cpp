@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "platform/GlRenderer.h"
+#include "platform/ImageLoad.h"
 #include "platform/Offscreen.h"
-#include "tools/trace/Trace.h"
+#include "tools/trace/PngSink.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gfx/Device.h"
+#include "app/DeviceResources.h"
 
 #include "game/Assets.h"
 

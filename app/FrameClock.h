@@ -40,3 +40,8 @@ using MillisecondClock = uint32_t (*)();
 // One tick: drops it when it comes under MinTickGapMs after the previous one
 // or while the window is inactive, and asks for a paint otherwise.
 void OnFrameTimer(MillisecondClock clock, PaintRequests& requests);
+
+// Starts the periodic timer on SDL's timer thread; its first tick is due at
+// once, the next ones every FramePeriodMs. Returns 0 when it cannot start.
+// `requests` must outlive the timer.
+int StartFrameTimer(PaintRequests& requests);

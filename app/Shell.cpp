@@ -56,18 +56,9 @@ int StartupFailed(const std::string& what) {
     return 1;
 }
 
-uint32_t Ticks() {
-    return SDL_GetTicks();
-}
-
 // Statics, because the timer thread may still be inside a tick when the timer
 // is removed; SDL_Quit waits for that thread.
 PaintRequests Paints(&PostPaintEvent);
-
-Uint32 FrameTimerTick(Uint32 interval, void*) {
-    OnFrameTimer(&Ticks, Paints);
-    return interval;
-}
 
 // Test hook, not for players: VX_TEST_DEVICE_LOSS=N makes the device report a
 // loss at the end of the N-th frame, so the windowed test sees the device
@@ -113,13 +104,12 @@ int RunGame(const ShellOptions& options) {
     first.type = PaintEvent;
     WndProc(context, first);
 
-    SDL_TimerID timer = SDL_AddTimer(FramePeriodMs, &FrameTimerTick, nullptr);
+    SDL_TimerID timer = StartFrameTimer(Paints);
     if (timer == 0) {
         std::string reason = SDL_GetError();
         window.reset();
         return StartupFailed("cannot start the frame timer: " + reason);
     }
-    LastTickTime.store(SDL_GetTicks());
 
     const long lossFrame = DeviceLossFrame();
     SDL_Event event;

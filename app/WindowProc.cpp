@@ -46,6 +46,12 @@ constexpr KeyCode NamedKeys[] = {
     {SDLK_LEFT, 37},  {SDLK_UP, 38},     {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},
     {SDLK_SPACE, 32}, {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27},
 };
+constexpr KeyCode NumberPadArrows[] = {
+    {SDLK_KP_4, 37},
+    {SDLK_KP_8, 38},
+    {SDLK_KP_6, 39},
+    {SDLK_KP_2, 40},
+};
 
 // Keys pressed with Alt, and F10, are the system's (menu, close) and leave the
 // tables alone.
@@ -53,18 +59,62 @@ bool IsSystemKey(const SDL_Keysym& key) {
     return (key.mod & KMOD_ALT) != 0 || key.sym == SDLK_F10;
 }
 
-void OnKey(const SDL_KeyboardEvent& event) {
-    if (IsSystemKey(event.keysym))
-        return;
-    int vk = VirtualKeyOf(event.keysym.sym);
-    if (vk == 0)
-        return;
-    if (event.type == SDL_KEYDOWN) {
+void SetKey(WindowContext& window, int vk, bool down) {
+    const bool changed = down ? KeyDown[vk] != 1 : KeyDown[vk] != 0 || KeyLatch[vk] != 0;
+    if (down) {
         KeyDown[vk] = 1; // auto-repeat sets it again
     } else {
         KeyDown[vk] = 0;
         KeyLatch[vk] = 0;
     }
+    if (changed && window.keyEvents)
+        window.keyEvents->KeyChanged(vk, down);
+}
+
+void OnKey(WindowContext& window, const SDL_KeyboardEvent& event) {
+    if (window.keyboardIgnored || IsSystemKey(event.keysym))
+        return;
+    if (int vk = VirtualKeyOf(event.keysym))
+        SetKey(window, vk, event.type == SDL_KEYDOWN);
+}
+
+// The made-up releases come in one run right before the focus loss, stamped
+// with the same millisecond (or the next one, when the clock moved on).
+constexpr Uint32 MadeUpReleaseGapMs = 1;
+
+void ApplyHeldUps(WindowContext& window, const SDL_Event* next) {
+    const bool focusLost =
+        next && next->type == SDL_WINDOWEVENT && next->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+    for (const SDL_KeyboardEvent& up : window.heldUps)
+        if (!focusLost || next->window.timestamp - up.timestamp > MadeUpReleaseGapMs)
+            OnKey(window, up);
+    window.heldUps.clear();
+}
+
+// A key that stayed down over the focus loss but is no longer held was let go
+// while another window had the keys: it counts as released now.
+void ReleaseKeysLetGoWhileAway(WindowContext& window) {
+    if (window.keyboardIgnored)
+        return;
+    int count = 0;
+    const Uint8* state = window.keyboardState(&count);
+    bool held[256] = {};
+    const Uint16 mod = static_cast<Uint16>(SDL_GetModState());
+    for (int scancode = 0; state && scancode < count; ++scancode) {
+        if (!state[scancode])
+            continue;
+        SDL_Keysym key{};
+        key.scancode = static_cast<SDL_Scancode>(scancode);
+        key.sym = SDL_GetKeyFromScancode(key.scancode);
+        key.mod = mod;
+        held[VirtualKeyOf(key)] = true;
+        // The number pad's arrows count as held whichever NumLock says.
+        key.mod = mod ^ KMOD_NUM;
+        held[VirtualKeyOf(key)] = true;
+    }
+    for (int vk = 1; vk < 256; ++vk)
+        if (KeyDown[vk] && !held[vk])
+            SetKey(window, vk, false);
 }
 
 void OnWindowEvent(WindowContext& window, const SDL_WindowEvent& event) {
@@ -74,6 +124,7 @@ void OnWindowEvent(WindowContext& window, const SDL_WindowEvent& event) {
             WindowInactive.store(1);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            ReleaseKeysLetGoWhileAway(window);
             WindowInactive.store(0);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -100,7 +151,12 @@ NotifyWindow& MainWindowNotify() {
     return MainNotify;
 }
 
-int VirtualKeyOf(SDL_Keycode key) {
+int VirtualKeyOf(const SDL_Keysym& keysym) {
+    const SDL_Keycode key = keysym.sym;
+    if ((keysym.mod & KMOD_NUM) == 0)
+        for (const KeyCode& arrow : NumberPadArrows)
+            if (arrow.key == key)
+                return arrow.vk;
     if (key >= SDLK_a && key <= SDLK_z)
         return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9)
@@ -112,14 +168,19 @@ int VirtualKeyOf(SDL_Keycode key) {
 }
 
 Dispatch WndProc(WindowContext& window, const SDL_Event& event) {
+    if (event.type == SDL_KEYUP) {
+        window.heldUps.push_back(event.key);
+        return Dispatch::Continue;
+    }
+    ApplyHeldUps(window, &event);
     if (event.type == SDL_QUIT)
         return Dispatch::Quit;
     if (event.type == PaintEvent) {
         Paint(window);
     } else if (event.type == GraphNotifyEvent) {
         DShowHLP::OnGraphNotify(static_cast<DShowHLP::Sound*>(event.user.data1));
-    } else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
-        OnKey(event.key);
+    } else if (event.type == SDL_KEYDOWN) {
+        OnKey(window, event.key);
     } else if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             return Dispatch::Quit;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "app/FrameClock.h"
 #include "gfx/Device.h"
@@ -20,14 +21,29 @@ bool PostPaintEvent();
 // The main window as the sound manager's notification window.
 NotifyWindow& MainWindowNotify();
 
-// The virtual-key code of a key, 0 for keys the tables do not track.
-int VirtualKeyOf(SDL_Keycode key);
+// The virtual-key code of a key, 0 for keys the tables do not track. The
+// number pad's arrows steer while NumLock is off.
+int VirtualKeyOf(const SDL_Keysym& key);
+
+// Told of every change that a key event makes to the keyboard tables.
+class KeyEventSink {
+public:
+    virtual ~KeyEventSink() = default;
+    virtual void KeyChanged(int vk, bool down) = 0;
+};
 
 struct WindowContext {
     RenderDevice& device;
     SoundPlayer& sound;
     PaintRequests& requests;
-    std::string paintError; // the last reason no device could be made
+    std::string paintError = {}; // the last reason no device could be made
+    KeyEventSink* keyEvents = nullptr;
+    bool keyboardIgnored = false; // a replay: the keys leave the tables alone
+    // SDL_GetKeyboardState in the game; tests put their own keyboard here.
+    const Uint8* (*keyboardState)(int* count) = &SDL_GetKeyboardState;
+    // Key-ups not yet applied: SDL makes up a release of every held key just
+    // before it reports a focus loss, and only the next event tells.
+    std::vector<SDL_KeyboardEvent> heldUps = {};
 };
 
 enum class Dispatch { Continue, Quit };

@@ -2,6 +2,8 @@
 // requests.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "app/FrameClock.h"
 
 namespace {
@@ -84,6 +86,35 @@ TEST_F(FrameClockTest, ARequestThatCouldNotBeQueuedIsNotLost) {
     PostAccepted = true;
     requests.Request();
     EXPECT_EQ(Posts, 2);
+}
+
+// The real timer: its first tick comes at once, not one period after the
+// start; compared with the gap to the second, so a slow machine cannot fake it.
+std::atomic<int> TimerPosts{0};
+std::atomic<uint32_t> PostTimes[2];
+bool StampPost() {
+    const int n = TimerPosts.fetch_add(1);
+    if (n < 2)
+        PostTimes[n] = SDL_GetTicks();
+    return true;
+}
+
+TEST(FrameTimer, TheFirstTickIsDueAtOnce) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_TIMER), 0) << SDL_GetError();
+    PaintRequests requests(&StampPost);
+    const uint32_t start = SDL_GetTicks();
+    const int timer = StartFrameTimer(requests);
+    ASSERT_NE(timer, 0) << SDL_GetError();
+    for (int wait = 0; wait < 200 && TimerPosts < 2; ++wait) {
+        SDL_Delay(5);
+        requests.Begin(); // the paint takes each request
+    }
+    SDL_RemoveTimer(timer);
+    SDL_Quit();
+    ASSERT_GE(TimerPosts.load(), 2);
+    const uint32_t first = PostTimes[0] - start, gap = PostTimes[1] - PostTimes[0];
+    EXPECT_LT(first, gap) << "first tick after " << first << " ms, the next " << gap << " ms later";
+    EXPECT_GE(gap, MinTickGapMs);
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 // activation, paints and the sound manager's notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 #include "app/WindowProc.h"
 #include "game/World.h"
 #include "tests/platform/FakeDevice.h"
@@ -14,27 +18,53 @@ bool CountPost() {
     return true;
 }
 
-SDL_Event Key(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE, bool repeat = false) {
+SDL_Event Key(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE, bool repeat = false,
+              Uint32 time = 0) {
     SDL_Event event{};
     event.type = type;
     event.key.type = type;
+    event.key.timestamp = time;
     event.key.repeat = repeat;
     event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     event.key.keysym.mod = mod;
     return event;
 }
 
-SDL_Event Window(Uint8 what) {
+SDL_Event Window(Uint8 what, Uint32 time = 0) {
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
+    event.window.timestamp = time;
     event.window.event = what;
     return event;
 }
 
+SDL_Event Paint() {
+    SDL_Event event{};
+    event.type = PaintEvent;
+    return event;
+}
+
+// The keyboard as SDL sees it at focus-in.
+Uint8 HeldKeys[SDL_NUM_SCANCODES];
+const Uint8* HeldKeyState(int* count) {
+    *count = SDL_NUM_SCANCODES;
+    return HeldKeys;
+}
+
+struct KeyLog final : KeyEventSink {
+    void KeyChanged(int vk, bool down) override {
+        changes += std::to_string(vk) + (down ? "v " : "^ ");
+    }
+    std::string changes;
+};
+
 class WindowProcTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+        // Video for SDL's keymap, which the focus rule reads.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_VIDEO), 0) << SDL_GetError();
         ASSERT_TRUE(RegisterWindowEvents());
     }
     static void TearDownTestSuite() { SDL_Quit(); }
@@ -44,28 +74,60 @@ protected:
         ResetGame();
         Posts = 0;
         WindowInactive = 0;
+        std::fill(std::begin(HeldKeys), std::end(HeldKeys), 0);
+        window.keyboardState = &HeldKeyState;
+        window.keyEvents = &log;
     }
 
     Dispatch Send(const SDL_Event& event) { return WndProc(window, event); }
 
     FakeDevice device;
     PaintRequests requests{&CountPost};
-    WindowContext window{device, device.target, requests, {}};
+    KeyLog log;
+    WindowContext window{device, device.target, requests};
 };
 
 TEST(KeyTable, VirtualKeyCodes) {
     struct Case {
         SDL_Keycode key;
         int vk;
+        Uint16 mod = KMOD_NONE;
     };
     const Case cases[] = {
-        {SDLK_LEFT, 37},  {SDLK_UP, 38},     {SDLK_RIGHT, 39},  {SDLK_DOWN, 40},
-        {SDLK_SPACE, 32}, {SDLK_RETURN, 13}, {SDLK_ESCAPE, 27}, {SDLK_a, 65},
-        {SDLK_z, 90},     {SDLK_q, 81},      {SDLK_0, 48},      {SDLK_9, 57},
-        {SDLK_F1, 0},     {SDLK_LSHIFT, 0},  {SDLK_KP_8, 0},    {SDLK_LALT, 0},
+        {SDLK_LEFT, 37},
+        {SDLK_UP, 38},
+        {SDLK_RIGHT, 39},
+        {SDLK_DOWN, 40},
+        {SDLK_SPACE, 32},
+        {SDLK_RETURN, 13},
+        {SDLK_ESCAPE, 27},
+        {SDLK_a, 65},
+        {SDLK_z, 90},
+        {SDLK_q, 81},
+        {SDLK_0, 48},
+        {SDLK_9, 57},
+        {SDLK_F1, 0},
+        {SDLK_LSHIFT, 0},
+        {SDLK_LALT, 0},
+        {SDLK_KP_ENTER, 13},
+        // The number pad steers with NumLock off, as the arrows do.
+        {SDLK_KP_4, 37},
+        {SDLK_KP_8, 38},
+        {SDLK_KP_6, 39},
+        {SDLK_KP_2, 40},
+        {SDLK_KP_5, 0},
+        {SDLK_KP_7, 0},
+        {SDLK_KP_4, 0, KMOD_NUM},
+        {SDLK_KP_8, 0, KMOD_NUM},
+        {SDLK_LEFT, 37, KMOD_NUM},
+        {SDLK_KP_6, 39, KMOD_LSHIFT},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(VirtualKeyOf(c.key), c.vk) << SDL_GetKeyName(c.key);
+    for (const Case& c : cases) {
+        SDL_Keysym key{};
+        key.sym = c.key;
+        key.mod = c.mod;
+        EXPECT_EQ(VirtualKeyOf(key), c.vk) << SDL_GetKeyName(c.key) << " mod " << c.mod;
+    }
 }
 
 TEST_F(WindowProcTest, AHeldKeyFiresOnceAndReleaseClearsBothTables) {
@@ -78,10 +140,95 @@ TEST_F(WindowProcTest, AHeldKeyFiresOnceAndReleaseClearsBothTables) {
         EXPECT_FALSE(KeyPressedOnce(32));
     }
     Send(Key(SDL_KEYUP, SDLK_SPACE));
+    Send(Paint());
     EXPECT_EQ(KeyDown[32], 0);
     EXPECT_EQ(KeyLatch[32], 0);
     Send(Key(SDL_KEYDOWN, SDLK_SPACE));
     EXPECT_TRUE(KeyPressedOnce(32)) << "the next press fires again";
+}
+
+TEST_F(WindowProcTest, NumberPadArrowsSteerAndRelease) {
+    Send(Key(SDL_KEYDOWN, SDLK_KP_4));
+    Send(Paint());
+    EXPECT_EQ(KeyDown[37], 1);
+    Send(Key(SDL_KEYUP, SDLK_KP_4));
+    Send(Paint());
+    EXPECT_EQ(KeyDown[37], 0);
+    EXPECT_EQ(log.changes, "37v 37^ ");
+}
+
+// SDL's order on a focus loss: a made-up release of every held key, then the
+// focus event, all stamped in the same millisecond.
+TEST_F(WindowProcTest, AKeyHeldOverAFocusLossStaysDown) {
+    Send(Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, false, 100));
+    Send(Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, false, 110));
+    Send(Paint());
+    ASSERT_EQ(KeyLatch[32], 1) << "the frame took the press";
+    Send(Key(SDL_KEYUP, SDLK_LEFT, KMOD_NONE, false, 500));
+    Send(Key(SDL_KEYUP, SDLK_SPACE, KMOD_NONE, false, 500));
+    Send(Window(SDL_WINDOWEVENT_FOCUS_LOST, 501));
+    EXPECT_EQ(WindowInactive.load(), 1);
+    EXPECT_EQ(KeyDown[37], 1);
+    EXPECT_EQ(KeyDown[32], 1);
+    // Both still held when the focus comes back: nothing changes, and the
+    // space bar, still latched, does not fire again.
+    HeldKeys[SDL_SCANCODE_LEFT] = HeldKeys[SDL_SCANCODE_SPACE] = 1;
+    Send(Window(SDL_WINDOWEVENT_FOCUS_GAINED, 900));
+    Send(Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, false, 900));
+    Send(Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, false, 900));
+    EXPECT_EQ(WindowInactive.load(), 0);
+    EXPECT_EQ(KeyDown[37], 1);
+    EXPECT_EQ(KeyLatch[32], 1);
+    EXPECT_FALSE(KeyPressedOnce(32));
+    EXPECT_EQ(log.changes, "37v 32v ");
+}
+
+TEST_F(WindowProcTest, AKeyLetGoWhileAwayIsReleasedAtFocusIn) {
+    Send(Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, false, 100));
+    Send(Key(SDL_KEYDOWN, SDLK_KP_8, KMOD_NONE, false, 100));
+    Send(Key(SDL_KEYUP, SDLK_LEFT, KMOD_NONE, false, 500));
+    Send(Key(SDL_KEYUP, SDLK_KP_8, KMOD_NONE, false, 500));
+    Send(Window(SDL_WINDOWEVENT_FOCUS_LOST, 500));
+    EXPECT_EQ(KeyDown[37] + KeyDown[38], 2);
+    HeldKeys[SDL_SCANCODE_KP_8] = 1; // still held, whatever NumLock now says
+    Send(Window(SDL_WINDOWEVENT_FOCUS_GAINED, 2000));
+    EXPECT_EQ(KeyDown[37], 0);
+    EXPECT_EQ(KeyLatch[37], 0);
+    EXPECT_EQ(KeyDown[38], 1);
+    EXPECT_EQ(log.changes, "37v 38v 37^ ");
+}
+
+// A release the player made stays a release: before the next paint, and
+// before a focus loss that comes later.
+TEST_F(WindowProcTest, RealReleasesTakeEffectBeforeTheNextFrame) {
+    struct Case {
+        const char* what;
+        SDL_Event after;
+    } cases[] = {
+        {"a paint", Paint()},
+        {"a focus loss 40 ms later", Window(SDL_WINDOWEVENT_FOCUS_LOST, 540)},
+        {"a key press", Key(SDL_KEYDOWN, SDLK_a, KMOD_NONE, false, 500)},
+        {"the window shown", Window(SDL_WINDOWEVENT_SHOWN, 500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Send(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+        Send(Key(SDL_KEYDOWN, SDLK_RIGHT, KMOD_NONE, false, 400));
+        Send(Key(SDL_KEYUP, SDLK_RIGHT, KMOD_NONE, false, 500));
+        Send(c.after);
+        EXPECT_EQ(KeyDown[39], 0);
+    }
+}
+
+TEST_F(WindowProcTest, AReplayIgnoresTheKeyboard) {
+    window.keyboardIgnored = true;
+    Send(Key(SDL_KEYDOWN, SDLK_LEFT));
+    Send(Paint());
+    EXPECT_EQ(KeyDown[37], 0);
+    KeyDown[39] = 1; // from the recording
+    Send(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_EQ(KeyDown[39], 1);
+    EXPECT_EQ(log.changes, "");
 }
 
 TEST_F(WindowProcTest, SystemKeysLeaveTheTablesAlone) {
@@ -89,6 +236,7 @@ TEST_F(WindowProcTest, SystemKeysLeaveTheTablesAlone) {
     Send(Key(SDL_KEYDOWN, SDLK_F4, KMOD_LALT));
     Send(Key(SDL_KEYDOWN, SDLK_a, KMOD_RALT));
     Send(Key(SDL_KEYUP, SDLK_LEFT, KMOD_LALT));
+    Send(Paint());
     EXPECT_EQ(KeyDown[37], 1) << "a release with Alt held is the system's";
     EXPECT_EQ(KeyDown[65], 0);
 }

@@ -1,0 +1,33 @@
+// What the player chose and the game remembers between runs: window scale,
+// fullscreen, volume and mute, kept in settings.ini in the user's config
+// folder. Never part of the game: nothing here reaches a frame.
+#pragma once
+
+#include <string>
+
+struct Settings {
+    double scale = 0; // 0: fit the display (1, or less on a small one)
+    bool fullscreen = false;
+    int volume = 100; // percent of the mixer's level, in VolumeStep steps
+    bool muted = false;
+};
+
+constexpr double MinScale = 0.25, MaxScale = 8;
+constexpr int VolumeStep = 10;
+
+// $XDG_CONFIG_HOME/vortanix/settings.ini, else ~/.config/vortanix/settings.ini
+// (%APPDATA%\vortanix on Windows). Empty when no home is known.
+std::string SettingsPath();
+
+// The settings in `text`; what cannot be read keeps its default and is
+// described in `problem` (one line, empty when all was read).
+Settings ParseSettings(const std::string& text, std::string& problem);
+std::string FormatSettings(const Settings& settings);
+
+// A missing file gives the defaults silently; a damaged one gives the
+// defaults for what could not be read, and `problem` says what.
+Settings LoadSettings(const std::string& path, std::string& problem);
+// Written to a temporary file beside it and renamed over it, so a crash
+// leaves the old file or the new one, never half of one. False, with the
+// reason, when the folder cannot be made or written.
+bool SaveSettings(const std::string& path, const Settings& settings, std::string& error);

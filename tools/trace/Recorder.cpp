@@ -2,24 +2,32 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "game/Timeline.h"
 
-TraceRecorder::TraceRecorder() {
-    lines_.reserve(1 << 20);
+TraceRecorder::TraceRecorder(bool keepLines) : keepLines_(keepLines) {
+    if (keepLines_)
+        lines_.reserve(1 << 20);
+}
+
+void TraceRecorder::Put(const char* bytes, size_t size) {
+    if (keepLines_)
+        lines_.append(bytes, size);
+    else
+        hash_ = Fnv1a64(std::string_view(bytes, size), hash_);
 }
 
 void TraceRecorder::Num(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    lines_.push_back(' ');
-    lines_.append(buf, r.ptr);
-}
-
-void TraceRecorder::Int(long long v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    lines_.append(buf, r.ptr);
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    CachedNum& c = cache_[(bits * 0x9E3779B1u) >> (32 - CacheBits)];
+    if (c.size == 0 || c.bits != bits) {
+        c.bits = bits;
+        c.text[0] = ' ';
+        c.size = static_cast<uint8_t>(FloatToText(c.text + 1, v) - c.text);
+    }
+    Put(c.text, c.size);
 }
 
 void TraceRecorder::Hex(uint32_t rgb) {
@@ -28,7 +36,7 @@ void TraceRecorder::Hex(uint32_t rgb) {
     buf[0] = ' ';
     for (int i = 0; i < 6; ++i)
         buf[1 + i] = digits[(rgb >> (20 - 4 * i)) & 0xF];
-    lines_.append(buf, 7);
+    Put(buf, 7);
 }
 
 // The brush colour back as 0xRRGGBB and its alpha. Every colour the game sets
@@ -50,10 +58,13 @@ void TraceRecorder::Rect(const RectF& r) {
 }
 
 void TraceRecorder::BeginFrame(int32_t frame, float stageTime) {
-    lines_ += "F ";
-    Int(frame);
+    lines_.clear();
+    hash_ = Fnv1aBasis;
+    char buf[16] = "F ";
+    char* end = std::to_chars(buf + 2, buf + sizeof buf, frame).ptr;
+    Put(buf, static_cast<size_t>(end - buf));
     Num(stageTime);
-    lines_.push_back('\n');
+    Put('\n');
 }
 
 void TraceRecorder::SetColor(const ColorF& color) {
@@ -61,23 +72,23 @@ void TraceRecorder::SetColor(const ColorF& color) {
 }
 
 void TraceRecorder::DrawBitmap(BitmapId bitmap, const RectF& dst, const RectF& src) {
-    lines_ += bitmap == BitmapId::SpriteSheet ? "B S" : "B G";
+    Put(bitmap == BitmapId::SpriteSheet ? "B S" : "B G", 3);
     Rect(src);
     Rect(dst);
-    lines_.push_back('\n');
+    Put('\n');
 }
 
 // The game draws lines only through glow lines, which are recorded whole.
 void TraceRecorder::DrawLine(const PointF&, const PointF&, float) {}
 
 void TraceRecorder::FillEllipse(const PointF& center, float radiusX, float radiusY) {
-    lines_ += "E";
+    Put('E');
     BrushColor();
     Num(center.x);
     Num(center.y);
     Num(radiusX);
     Num(radiusY);
-    lines_.push_back('\n');
+    Put('\n');
 }
 
 void TraceRecorder::SetTextAlignment(TextAlignment alignment) {
@@ -85,40 +96,31 @@ void TraceRecorder::SetTextAlignment(TextAlignment alignment) {
 }
 
 void TraceRecorder::DrawText(std::string_view text, const RectF& layout) {
-    int k = 0;
+    char k = '0';
     for (int i = 0; i < EndingTextCount; ++i)
         if (text == EndingTexts[i])
-            k = i + 1;
-    lines_ += "T ";
-    Int(k);
+            k = static_cast<char>('1' + i);
+    const char head[3] = {'T', ' ', k};
+    Put(head, 3);
     BrushColor();
-    lines_ += alignment_ == TextAlignment::Center ? " C" : " L";
+    Put(alignment_ == TextAlignment::Center ? " C" : " L", 2);
     Rect(layout);
-    lines_.push_back('\n');
+    Put('\n');
 }
 
 void TraceRecorder::GlowLine(uint32_t rgb, const PointF& from, const PointF& to) {
-    lines_ += "L";
+    Put('L');
     Hex(rgb & 0xFFFFFF);
     Num(from.x);
     Num(from.y);
     Num(to.x);
     Num(to.y);
-    lines_.push_back('\n');
+    Put('\n');
     brush_ = MakeColorF(rgb, 1.0f);
 }
 
 void TraceRecorder::Play(std::string_view name, bool loop, NotifyWindow*) {
-    lines_ += "P ";
-    lines_ += name;
-    lines_ += loop ? " 1\n" : " 0\n";
-}
-
-uint64_t Fnv1a64(std::string_view bytes) {
-    uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
+    Put("P ", 2);
+    Put(name.data(), name.size());
+    Put(loop ? " 1\n" : " 0\n", 3);
 }

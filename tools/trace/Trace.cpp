@@ -174,13 +174,11 @@ void RunTrace(const TraceOptions& o, const std::vector<KeyEvent>& events, std::F
               TraceFrameSink* sink) {
     SecondEdition = o.secondEdition;
     ResetGame();
-    TraceRecorder recorder;
-    std::string digests;
+    TraceRecorder recorder(o.lines);
     size_t next = 0;
     for (long n = 1; n <= o.frames; ++n) {
         DeliverKeyEvents(events, next, n);
         const bool written = n >= o.from;
-        recorder.Clear();
         recorder.BeginFrame(static_cast<int32_t>(n), StageTime);
         if (written && sink) {
             TeeTarget tee(recorder, sink->BeginFrame(n));
@@ -193,14 +191,18 @@ void RunTrace(const TraceOptions& o, const std::vector<KeyEvent>& events, std::F
         }
         if (!written)
             continue;
-        const std::string& lines = recorder.Lines();
         if (o.lines) {
+            const std::string& lines = recorder.Lines();
             std::fwrite(lines.data(), 1, lines.size(), out);
         } else {
             char buf[48];
-            int len = std::snprintf(buf, sizeof buf, "%ld %016llx\n", n,
-                                    static_cast<unsigned long long>(Fnv1a64(lines)));
-            std::fwrite(buf, 1, static_cast<size_t>(len), out);
+            char* p = std::to_chars(buf, buf + 24, n).ptr;
+            *p++ = ' ';
+            const uint64_t hash = recorder.Digest();
+            for (int shift = 60; shift >= 0; shift -= 4)
+                *p++ = "0123456789abcdef"[(hash >> shift) & 0xF];
+            *p++ = '\n';
+            std::fwrite(buf, 1, static_cast<size_t>(p - buf), out);
         }
     }
     std::fflush(out);

@@ -1,0 +1,21 @@
+# 64-bit Windows with Debian's mingw-w64 (the posix thread model, which
+# std::thread needs). VX_CROSS_PREFIX is where scripts/cross/build.sh mingw
+# installed the libraries, all static: pkg-config is asked for static flags.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(VX_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VX_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VX_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${VX_MINGW}-windres)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VX_CROSS_PREFIX)
+set(CMAKE_FIND_ROOT_PATH /usr/${VX_MINGW})
+if(VX_CROSS_PREFIX)
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${VX_CROSS_PREFIX})
+  set(ENV{PKG_CONFIG_LIBDIR} ${VX_CROSS_PREFIX}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+endif()
+set(PKG_CONFIG_ARGN --static)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

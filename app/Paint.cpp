@@ -1,16 +1,9 @@
 #include "app/Paint.h"
 
 #include "app/DeviceResources.h"
-
-#include "game/Explosions.h"
 #include "game/Frame.h"
 
 std::mutex FrameLock;
-
-void DrawFrame(RenderTarget& target, SoundPlayer& sound) {
-    RunFrame(target, sound);
-    DrawExplosions(target);
-}
 
 bool OnPaint(RenderDevice& device, SoundPlayer& sound, PaintRequests& requests,
              std::string& error) {

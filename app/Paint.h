@@ -12,9 +12,6 @@
 // world must hold it too.
 extern std::mutex FrameLock;
 
-// The game frame, then the explosions over it.
-void DrawFrame(RenderTarget& target, SoundPlayer& sound);
-
 // Makes the device resources if absent, clears to black, runs one frame and
 // presents it. Returns false, with the reason, when no device could be made
 // (nothing drawn, no frame run). On a device loss the frame counts as played,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Paint.h"
+#include "game/Keys.h"
 #include "game/World.h"
 
 uint32_t PaintEvent = 0;
@@ -43,14 +44,15 @@ struct KeyCode {
     int vk;
 };
 constexpr KeyCode NamedKeys[] = {
-    {SDLK_LEFT, 37},  {SDLK_UP, 38},     {SDLK_RIGHT, 39},    {SDLK_DOWN, 40},
-    {SDLK_SPACE, 32}, {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27},
+    {SDLK_LEFT, VkLeft},       {SDLK_UP, VkUp},         {SDLK_RIGHT, VkRight},
+    {SDLK_DOWN, VkDown},       {SDLK_SPACE, VkSpace},   {SDLK_RETURN, VkReturn},
+    {SDLK_KP_ENTER, VkReturn}, {SDLK_ESCAPE, VkEscape},
 };
 constexpr KeyCode NumberPadArrows[] = {
-    {SDLK_KP_4, 37},
-    {SDLK_KP_8, 38},
-    {SDLK_KP_6, 39},
-    {SDLK_KP_2, 40},
+    {SDLK_KP_4, VkLeft},
+    {SDLK_KP_8, VkUp},
+    {SDLK_KP_6, VkRight},
+    {SDLK_KP_2, VkDown},
 };
 
 // Keys pressed with Alt, and F10, are the system's (menu, close) and leave the
@@ -61,12 +63,7 @@ bool IsSystemKey(const SDL_Keysym& key) {
 
 void SetKey(WindowContext& window, int vk, bool down) {
     const bool changed = down ? KeyDown[vk] != 1 : KeyDown[vk] != 0 || KeyLatch[vk] != 0;
-    if (down) {
-        KeyDown[vk] = 1; // auto-repeat sets it again
-    } else {
-        KeyDown[vk] = 0;
-        KeyLatch[vk] = 0;
-    }
+    DeliverKey(vk, down ? KeyAction::Down : KeyAction::Up);
     if (changed && window.keyEvents)
         window.keyEvents->KeyChanged(vk, down);
 }

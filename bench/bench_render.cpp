@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "game/Explosions.h"
 #include "game/Frame.h"
 #include "game/World.h"
 #include "platform/GlRenderer.h"
@@ -143,8 +142,7 @@ void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>&
         rec.frame.calls.clear();
         rec.frame.texts.clear();
         rec.frame.draws = 0;
-        RunFrame(rec, rec);
-        DrawExplosions(rec);
+        DrawFrame(rec, rec);
         if (best.size() < keep || rec.frame.draws > best.back().draws) {
             rec.frame.name = std::string(secondEdition ? "b" : "a") + " frame " + std::to_string(n);
             if (best.size() == keep)

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "game/Explosions.h"
 #include "game/Frame.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
@@ -60,8 +59,7 @@ void Stage(benchmark::State& state, bool secondEdition) {
         for (long n = 1; n <= StageFrames; ++n) {
             DeliverKeyEvents(events, next, n);
             const auto start = std::chrono::steady_clock::now();
-            RunFrame(target, sound);
-            DrawExplosions(target);
+            DrawFrame(target, sound);
             const double us =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                     .count();

@@ -1,5 +1,6 @@
 #include "game/Frame.h"
 
+#include "game/Explosions.h"
 #include "game/Sections.h"
 #include "game/World.h"
 
@@ -27,4 +28,9 @@ void RunFrame(RenderTarget& target, SoundPlayer& sound) {
     RunMusicCues(sound);
     DrawEndingTexts(target); // then the title picture of the stage's last frames
     AdvanceStageTime(target);
+}
+
+void DrawFrame(RenderTarget& target, SoundPlayer& sound) {
+    RunFrame(target, sound);
+    DrawExplosions(target);
 }

@@ -1,8 +1,13 @@
-// One frame of the game: RunFrame moves and draws everything in its fixed
-// order; DrawExplosions (Explosions.h) then draws the explosions on top.
+// One frame of the game, the one entry every caller runs a frame through: the
+// paint cycle, the trace tool, the benchmarks and the tests.
 #pragma once
 
 class RenderTarget;
 class SoundPlayer;
 
+// RunFrame, then DrawExplosions on top of it: a whole frame, as one paint.
+void DrawFrame(RenderTarget& target, SoundPlayer& sound);
+
+// The sections in their fixed order (Sections.h); the frame without the
+// explosions.
 void RunFrame(RenderTarget& target, SoundPlayer& sound);

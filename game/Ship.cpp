@@ -1,4 +1,5 @@
 #include "game/Explosions.h"
+#include "game/Keys.h"
 #include "game/Sections.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr int KeyLeft = 37, KeyUp = 38, KeyRight = 39, KeyDownArrow = 40, KeySpace = 32;
 constexpr float ShipStep = 8;
 constexpr float ShotSpeed = 16;
 constexpr uint32_t ShotColor = 0x0FFF00;
@@ -61,13 +61,13 @@ void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxSho
 } // namespace
 
 void MoveShip() {
-    if (KeyDown[KeyLeft])
+    if (KeyDown[VkLeft])
         PlayerX -= ShipStep;
-    if (KeyDown[KeyRight])
+    if (KeyDown[VkRight])
         PlayerX += ShipStep;
-    if (KeyDown[KeyUp])
+    if (KeyDown[VkUp])
         PlayerY -= ShipStep;
-    if (KeyDown[KeyDownArrow])
+    if (KeyDown[VkDown])
         PlayerY += ShipStep;
     if (PlayerX < 24)
         PlayerX = 24;
@@ -82,7 +82,7 @@ void MoveShip() {
 // The options fire from their anchors of the previous frame: the anchors
 // follow the ship only after the shots have run.
 void FireVolley() {
-    if (!KeyPressedOnce(KeySpace))
+    if (!KeyPressedOnce(VkSpace))
         return;
     Fire(PlayerShots, PlayerX, PlayerY - 18);
     for (int k = 0; k < OptionCount; ++k)

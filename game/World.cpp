@@ -100,13 +100,6 @@ void ResetGame() {
     StageTime = 0;
 }
 
-bool KeyPressedOnce(int key) {
-    if (KeyDown[key] == 0 || KeyLatch[key] != 0)
-        return false;
-    KeyLatch[key] = 1;
-    return true;
-}
-
 void ZeroWorld() {
     SecondEdition = false;
     FrameCount = 0;

@@ -82,8 +82,8 @@ extern float StageTime;
 extern float FarScroll, NearScroll;
 extern float PlayerX, PlayerY;
 extern float OptionX[OptionCount], OptionY[OptionCount];
-extern uint8_t KeyDown[256];
-extern uint8_t KeyLatch[256];
+extern uint8_t KeyDown[256];  // by virtual-key code; written only by DeliverKey (Keys.h)
+extern uint8_t KeyLatch[256]; // and KeyPressedOnce
 
 extern ShotSlot PlayerShots[MaxShots];
 extern ShotSlot OptionShots[OptionCount][MaxShots];
@@ -103,9 +103,6 @@ extern DebrisParticle Debris[EnemyCount][DebrisPerSlot];
 // Puts the world into its start state. Leaves FrameCount, the scroll offsets,
 // the key tables and the enemies' moveTime and heading as they are.
 void ResetGame();
-
-// True once per press: KeyDown is 1 and KeyLatch is 0; then latches the key.
-bool KeyPressedOnce(int key);
 
 // The state at program start: every table and scalar zero, the random
 // generator at its first draw, the first edition. For tests and tools that run

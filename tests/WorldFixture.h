@@ -5,6 +5,7 @@
 
 #include "game/Explosions.h"
 #include "game/Frame.h"
+#include "game/Keys.h"
 #include "game/World.h"
 #include "tests/Doubles.h"
 
@@ -18,11 +19,8 @@ protected:
         ResetGame();
     }
 
-    // One paint: RunFrame, then the explosions on top.
-    void Frame() {
-        RunFrame(log, log);
-        DrawExplosions(log);
-    }
+    // One paint.
+    void Frame() { DrawFrame(log, log); }
 
     CallLog log;
 };

@@ -82,8 +82,7 @@ TEST_F(WorldTest, EverySectionDrawsInFrameOrder) {
                 Debris[30][0] = DebrisParticle{100, 300, 0, 0, 1, 0};
                 SpawnExplosion(550, 100);
             }
-            RunFrame(log, log);
-            DrawExplosions(log);
+            DrawFrame(log, log);
         }
         std::vector<std::string> expected = {"background", "shot", "option", "ship"};
         if (!second)

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int Space = 32, Left = 37, Up = 38, Right = 39, Down = 40;
+constexpr int Space = VkSpace, Left = VkLeft, Up = VkUp, Right = VkRight, Down = VkDown;
 
 struct MoveCase {
     std::vector<int> keys;
@@ -28,7 +28,7 @@ TEST_F(WorldTest, ArrowsMoveTheShipInsideItsBox) {
     for (const MoveCase& c : cases) {
         StartGame(false);
         for (int key : c.keys)
-            KeyDown[key] = 1;
+            DeliverKey(key, KeyAction::Down);
         for (int f = 0; f < c.frames; ++f) {
             MoveShip();
             EXPECT_GE(PlayerX, 24);
@@ -49,15 +49,15 @@ int Flying(const ShotSlot (&table)[MaxShots]) {
 }
 
 TEST_F(WorldTest, OnePressFiresOneVolley) {
-    KeyDown[Space] = 1;
+    DeliverKey(Space, KeyAction::Down);
     for (int f = 0; f < 5; ++f)
         Frame();
     EXPECT_EQ(Flying(PlayerShots), 1);
     for (int k = 0; k < OptionCount; ++k)
         EXPECT_EQ(Flying(OptionShots[k]), 1);
-    KeyDown[Space] = KeyLatch[Space] = 0; // a release
+    DeliverKey(Space, KeyAction::Up);
     Frame();
-    KeyDown[Space] = 1;
+    DeliverKey(Space, KeyAction::Down);
     Frame();
     EXPECT_EQ(Flying(PlayerShots), 2);
     EXPECT_EQ(PlayerShots[1].state, 1);
@@ -68,7 +68,7 @@ TEST_F(WorldTest, FullShipTableStillLetsTheOptionsFire) {
     for (ShotSlot& s : PlayerShots)
         s = ShotSlot{1, 7, 300};
     OptionShots[2][0].state = 1;
-    KeyDown[Space] = 1;
+    DeliverKey(Space, KeyAction::Down);
     FireVolley();
     for (const ShotSlot& s : PlayerShots)
         EXPECT_EQ(s.x, 7);
@@ -82,15 +82,15 @@ TEST_F(WorldTest, FreedSlotsAreTakenAgainFromTheBottom) {
     PlayerShots[0].state = 1;
     PlayerShots[1].state = -1; // used up by two hits: free
     PlayerShots[2].state = 0;
-    KeyDown[Space] = 1;
+    DeliverKey(Space, KeyAction::Down);
     FireVolley();
     EXPECT_EQ(PlayerShots[1].state, 1);
     EXPECT_EQ(PlayerShots[2].state, 0);
 }
 
 TEST_F(WorldTest, OptionsFireFromTheirAnchorsOfThePreviousFrame) {
-    KeyDown[Space] = 1;
-    KeyDown[Left] = 1;
+    DeliverKey(Space, KeyAction::Down);
+    DeliverKey(Left, KeyAction::Down);
     Frame();
     EXPECT_EQ(PlayerShots[0].x, 292); // the ship's shot leaves the moved ship
     EXPECT_EQ(OptionShots[0][0].x, 250);
@@ -113,7 +113,7 @@ TEST_F(WorldTest, OptionsFireFromTheirAnchorsOfThePreviousFrame) {
 
 TEST_F(WorldTest, ShipShotFiredAt400IsFreedInItsTwentySixthFrame) {
     PlayerY = 400;
-    KeyDown[Space] = 1;
+    DeliverKey(Space, KeyAction::Down);
     Frame();
     EXPECT_EQ(PlayerShots[0].y, 382 - 16);
     for (int f = 2; f <= 25; ++f)

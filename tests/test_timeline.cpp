@@ -110,7 +110,7 @@ TEST_F(WorldTest, SecondEndingTextIsDrawnExactly) {
 TEST_F(WorldTest, WrapResetsTheClockAloneAndTheTitleShowsOnBothSides) {
     for (int f = 0; f < 3; ++f)
         Frame();
-    KeyDown[32] = 1;
+    DeliverKey(VkSpace, KeyAction::Down);
     StageTime = 14299;
     log.Clear();
     Frame();

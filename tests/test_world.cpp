@@ -65,8 +65,8 @@ TEST_F(WorldTest, ResetLeavesClockScrollKeysAndMotionAlone) {
     FrameCount = 77;
     FarScroll = 12.5f;
     NearScroll = 700;
-    KeyDown[32] = 1;
-    KeyLatch[32] = 1;
+    KeyDown[VkSpace] = 1;
+    KeyLatch[VkSpace] = 1;
     Enemies[5].moveTime = 300;
     Enemies[5].heading = 0.25f;
     StageTime = 900;
@@ -74,8 +74,8 @@ TEST_F(WorldTest, ResetLeavesClockScrollKeysAndMotionAlone) {
     EXPECT_EQ(FrameCount, 77);
     EXPECT_EQ(FarScroll, 12.5f);
     EXPECT_EQ(NearScroll, 700);
-    EXPECT_EQ(KeyDown[32], 1);
-    EXPECT_EQ(KeyLatch[32], 1);
+    EXPECT_EQ(KeyDown[VkSpace], 1);
+    EXPECT_EQ(KeyLatch[VkSpace], 1);
     EXPECT_EQ(Enemies[5].moveTime, 300);
     EXPECT_EQ(Enemies[5].heading, 0.25f);
     EXPECT_EQ(StageTime, 0);
@@ -90,21 +90,15 @@ TEST_F(WorldTest, SecondEditionResetsShipWhipsInPlaceOfOptionWhips) {
 }
 
 // One row per frame: what the window procedure did before it, and what the
-// frame's KeyPressedOnce(32) answers.
+// frame's KeyPressedOnce(VkSpace) answers.
 struct KeyStep {
     const char* events; // 'd' key-down message, 'u' key-up message
     bool fires;
 };
 
 void Deliver(const char* events) {
-    for (const char* e = events; *e; ++e) {
-        if (*e == 'd') {
-            KeyDown[32] = 1;
-        } else {
-            KeyDown[32] = 0;
-            KeyLatch[32] = 0;
-        }
-    }
+    for (const char* e = events; *e; ++e)
+        DeliverKey(VkSpace, *e == 'd' ? KeyAction::Down : KeyAction::Up);
 }
 
 TEST_F(WorldTest, KeyPressedOnceReportsEachPressOnce) {
@@ -123,9 +117,18 @@ TEST_F(WorldTest, KeyPressedOnceReportsEachPressOnce) {
     int frame = 0;
     for (const KeyStep& s : steps) {
         Deliver(s.events);
-        EXPECT_EQ(KeyPressedOnce(32), s.fires) << "frame " << frame;
+        EXPECT_EQ(KeyPressedOnce(VkSpace), s.fires) << "frame " << frame;
         ++frame;
     }
+}
+
+TEST_F(WorldTest, KeyCodesOutsideTheTablesAreIgnored) {
+    for (int vk : {-1, 256, 100000}) {
+        DeliverKey(vk, KeyAction::Down);
+        DeliverKey(vk, KeyAction::Up);
+    }
+    for (int vk = 0; vk < 256; ++vk)
+        ASSERT_EQ(KeyDown[vk] | KeyLatch[vk], 0) << vk;
 }
 
 TEST(Random, FollowsTheFixedSequence) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/WindowProc.h"
+#include "game/Keys.h"
 #include "game/World.h"
 #include "tests/platform/FakeDevice.h"
 
@@ -132,19 +133,19 @@ TEST(KeyTable, VirtualKeyCodes) {
 
 TEST_F(WindowProcTest, AHeldKeyFiresOnceAndReleaseClearsBothTables) {
     Send(Key(SDL_KEYDOWN, SDLK_SPACE));
-    EXPECT_EQ(KeyDown[32], 1);
-    EXPECT_TRUE(KeyPressedOnce(32));
+    EXPECT_EQ(KeyDown[VkSpace], 1);
+    EXPECT_TRUE(KeyPressedOnce(VkSpace));
     for (int repeat = 0; repeat < 3; ++repeat) {
         Send(Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, true));
-        EXPECT_EQ(KeyDown[32], 1);
-        EXPECT_FALSE(KeyPressedOnce(32));
+        EXPECT_EQ(KeyDown[VkSpace], 1);
+        EXPECT_FALSE(KeyPressedOnce(VkSpace));
     }
     Send(Key(SDL_KEYUP, SDLK_SPACE));
     Send(Paint());
     EXPECT_EQ(KeyDown[32], 0);
     EXPECT_EQ(KeyLatch[32], 0);
     Send(Key(SDL_KEYDOWN, SDLK_SPACE));
-    EXPECT_TRUE(KeyPressedOnce(32)) << "the next press fires again";
+    EXPECT_TRUE(KeyPressedOnce(VkSpace)) << "the next press fires again";
 }
 
 TEST_F(WindowProcTest, NumberPadArrowsSteerAndRelease) {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/Explosions.h"
 #include "game/Frame.h"
+#include "game/Keys.h"
 #include "game/World.h"
 #include "tools/trace/Recorder.h"
 
@@ -161,12 +161,7 @@ bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::
 void DeliverKeyEvents(const std::vector<KeyEvent>& events, size_t& next, long frame) {
     for (; next < events.size() && events[next].frame <= frame; ++next) {
         const KeyEvent& e = events[next];
-        if (e.down) {
-            KeyDown[e.vk] = 1;
-        } else {
-            KeyDown[e.vk] = 0;
-            KeyLatch[e.vk] = 0;
-        }
+        DeliverKey(e.vk, e.down ? KeyAction::Down : KeyAction::Up);
     }
 }
 
@@ -182,12 +177,10 @@ void RunTrace(const TraceOptions& o, const std::vector<KeyEvent>& events, std::F
         recorder.BeginFrame(static_cast<int32_t>(n), StageTime);
         if (written && sink) {
             TeeTarget tee(recorder, sink->BeginFrame(n));
-            RunFrame(tee, recorder);
-            DrawExplosions(tee);
+            DrawFrame(tee, recorder);
             sink->EndFrame(n);
         } else {
-            RunFrame(recorder, recorder);
-            DrawExplosions(recorder);
+            DrawFrame(recorder, recorder);
         }
         if (!written)
             continue;

@@ -27,8 +27,8 @@ struct KeyEvent {
 bool ParseTraceArgs(int argc, char** argv, TraceOptions& options, std::string& error);
 bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::string& error);
 
-// Delivers the events of `frame` as key messages do: down sets KeyDown, up
-// clears KeyDown and KeyLatch. `next` walks `events` from one frame to the next.
+// Delivers the events of `frame` through DeliverKey, as key messages do.
+// `next` walks `events` from one frame to the next.
 void DeliverKeyEvents(const std::vector<KeyEvent>& events, size_t& next, long frame);
 
 // Gets the written frames' drawing calls too, e.g. to render them.

@@ -1,5 +1,7 @@
 #include "platform/GlPrograms.h"
 
+#include <array>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -168,7 +170,34 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum type, const std::vector<const char*>& parts, std::string& error) {
+const char* const FragmentHead = "#version 330 core\n";
+
+// A program's sources in the order they are joined (null: no more parts),
+// and the values of its fixed uniforms.
+struct ShaderPair {
+    std::array<const char*, 3> vertex, fragment;
+    float glowHalf = 0; // uGlowHalf
+    float margin = 0;   // uMargin
+};
+const ShaderPair BitmapShaders{{VertexCommon, BitmapVertex}, {BitmapFragment}, 0, 1};
+const ShaderPair OpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {OpaqueBitmapFragment}};
+const ShaderPair LineShaders{{VertexCommon, SegmentVertex},
+                             {FragmentHead, CoverageCommon, LineFragment}};
+const ShaderPair GlowShaders{{VertexCommon, SegmentVertex}, {FragmentHead, GlowFragment}, 4};
+const ShaderPair EllipseShaders{{VertexCommon, EllipseVertex}, {FragmentHead, EllipseFragment}};
+
+const ShaderPair* const KindShaders[] = {
+#define VX_KIND_SHADERS(kind, record, floats, shaders, blends) &shaders,
+    VX_PRIMITIVE_KINDS(VX_KIND_SHADERS)
+#undef VX_KIND_SHADERS
+};
+static_assert(std::size(KindShaders) == PrimitiveKindCount);
+
+GLuint Compile(GLenum type, const std::array<const char*, 3>& sources, std::string& error) {
+    std::vector<const char*> parts;
+    for (const char* part : sources)
+        if (part)
+            parts.push_back(part);
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
     glCompileShader(shader);
@@ -187,29 +216,16 @@ GLuint Compile(GLenum type, const std::vector<const char*>& parts, std::string& 
 } // namespace
 
 bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error) {
-    const char* FragmentHead = "#version 330 core\n";
-    std::vector<const char*> vs{VertexCommon}, fs;
-    switch (kind) {
-        case PrimitiveKind::Bitmap:
-            vs.push_back(BitmapVertex), fs = {BitmapFragment};
-            break;
-        case PrimitiveKind::OpaqueBitmap:
-            vs.push_back(BitmapVertex), fs = {OpaqueBitmapFragment};
-            break;
-        case PrimitiveKind::Line:
-            vs.push_back(SegmentVertex), fs = {FragmentHead, CoverageCommon, LineFragment};
-            break;
-        case PrimitiveKind::Glow:
-            vs.push_back(SegmentVertex), fs = {FragmentHead, GlowFragment};
-            break;
-        default:
-            vs.push_back(EllipseVertex), fs = {FragmentHead, EllipseFragment};
-            break;
+    const size_t index = static_cast<size_t>(kind);
+    if (index >= PrimitiveKindCount) {
+        error = "no shaders for primitive kind " + std::to_string(index);
+        return false;
     }
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    const ShaderPair& shaders = *KindShaders[index];
+    GLuint v = Compile(GL_VERTEX_SHADER, shaders.vertex, error);
     if (!v)
         return false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, shaders.fragment, error);
     if (!f) {
         glDeleteShader(v);
         return false;
@@ -234,8 +250,8 @@ bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error) {
     program.target = glGetUniformLocation(id, "uTarget");
     program.texture = glGetUniformLocation(id, "uTexture");
     glUseProgram(id);
-    glUniform1f(glGetUniformLocation(id, "uGlowHalf"), kind == PrimitiveKind::Glow ? 4.0f : 0.0f);
-    glUniform1f(glGetUniformLocation(id, "uMargin"), kind == PrimitiveKind::Bitmap ? 1.0f : 0.0f);
+    glUniform1f(glGetUniformLocation(id, "uGlowHalf"), shaders.glowHalf);
+    glUniform1f(glGetUniformLocation(id, "uMargin"), shaders.margin);
     if (program.texture >= 0)
         glUniform1i(program.texture, 0);
     glUseProgram(0);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-enum class PrimitiveKind : uint8_t { Bitmap, OpaqueBitmap, Line, Glow, Ellipse, Count };
+#include "platform/GlPrimitives.h"
 
 struct GlProgram {
     GLuint id = 0;
@@ -15,5 +15,6 @@ struct GlProgram {
     GLint texture = -1;
 };
 
-// Compiles and links the program of `kind`; false with the log in `error`.
+// Compiles and links the program of `kind` from its row's shader pair; false
+// with the log in `error`, also for a kind the table does not have.
 bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error);

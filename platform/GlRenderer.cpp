@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -19,23 +20,6 @@ namespace {
 constexpr float GameWidth = 600.0f, GameHeight = 720.0f;
 constexpr float TextPixels = 56.0f;
 constexpr size_t TextCacheSize = 8;
-
-// Where each kind keeps the shader inputs iA to iD in its vertex, in floats.
-struct Attribute {
-    int offset, size; // size 0: not used by the kind
-};
-struct Layout {
-    int floats;
-    Attribute attributes[4];
-};
-constexpr Layout Layouts[] = {
-    {16, {{0, 4}, {4, 4}, {8, 4}, {12, 4}}}, // Bitmap: dst, src, tint, geometry
-    {16, {{0, 4}, {4, 4}, {8, 4}, {12, 4}}}, // OpaqueBitmap
-    {9, {{0, 4}, {8, 1}, {4, 4}, {0, 0}}},   // Line: ends, half width, colour
-    {7, {{0, 4}, {4, 3}, {0, 0}, {0, 0}}},   // Glow: ends, colour
-    {8, {{0, 4}, {0, 0}, {4, 4}, {0, 0}}},   // Ellipse: centre and radii, colour
-};
-constexpr int MaxFloats = 16;
 
 struct Batch {
     PrimitiveKind kind;
@@ -91,7 +75,7 @@ void Release(Texture& t) {
 } // namespace
 
 struct GlRenderer::Impl {
-    std::array<GlProgram, static_cast<size_t>(PrimitiveKind::Count)> programs{};
+    std::array<GlProgram, PrimitiveKindCount> programs{};
     GLuint vao = 0, vbo = 0, ibo = 0;
     size_t vboBytes = 0;
     uint32_t indexedPrimitives = 0;
@@ -135,16 +119,16 @@ struct GlRenderer::Impl {
             Release(t.texture);
     }
 
-    // `record` holds the kind's Layout floats.
-    void Add(PrimitiveKind kind, GLuint texture, const float* record) {
-        if (batches.empty() || batches.back().clear || batches.back().kind != kind ||
+    template <PrimitiveKind Kind>
+    void Add(GLuint texture, const typename KindTraits<Kind>::Record& record) {
+        if (batches.empty() || batches.back().clear || batches.back().kind != Kind ||
             batches.back().texture != texture)
-            batches.push_back(Batch{kind, texture, false, vertices.size(), 0, ColorF{}});
+            batches.push_back(Batch{Kind, texture, false, vertices.size(), 0, ColorF{}});
         ++batches.back().count;
         ++primitives;
-        const int n = Layouts[static_cast<size_t>(kind)].floats;
+        const auto floats = std::bit_cast<std::array<float, sizeof record / sizeof(float)>>(record);
         for (int corner = 0; corner < 4; ++corner)
-            vertices.insert(vertices.end(), record, record + n);
+            vertices.insert(vertices.end(), floats.begin(), floats.end());
     }
     void AddPicture(GLuint texture, PictureTiles& tiles, const RectF& dst, const RectF& src);
 
@@ -200,7 +184,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, impl.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl.ibo);
     glBindVertexArray(0);
-    impl.vertices.reserve(size_t{4} * MaxFloats << 14);
+    impl.vertices.reserve(size_t{4} * MaxRecordFloats << 14);
     impl.batches.reserve(1 << 12);
     if (glGetError() != GL_NO_ERROR) {
         error = "OpenGL reports an error while the renderer is made";
@@ -296,12 +280,11 @@ void GlRenderer::Impl::Draw() {
             glUseProgram(program = p.id);
         if (b.texture && b.texture != texture)
             glBindTexture(GL_TEXTURE_2D, texture = b.texture);
-        const bool blend = b.kind != PrimitiveKind::OpaqueBitmap;
-        if (blend != blending)
-            (blending = blend) ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        const Layout& layout = Layouts[static_cast<size_t>(b.kind)];
+        const KindLayout& layout = KindLayouts[static_cast<size_t>(b.kind)];
+        if (layout.blends != blending)
+            (blending = layout.blends) ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
         for (GLuint i = 0; i < 4; ++i) {
-            const Attribute& a = layout.attributes[i];
+            const VertexInput& a = layout.inputs[i];
             if (a.size == 0) {
                 glDisableVertexAttribArray(i);
                 continue;
@@ -363,10 +346,11 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
                          (g.top != dst.top || CleanEdge(g.top * scaleY, h)) &&
                          (g.bottom != dst.bottom || CleanEdge(g.bottom * scaleY, h));
             }
-            const float record[16] = {
-                dst.left, dst.top, dst.right, dst.bottom, src.left, src.top, src.right, src.bottom,
-                1,        1,       1,         1,          g.left,   g.top,   g.right,   g.bottom};
-            Add(opaque ? PrimitiveKind::OpaqueBitmap : PrimitiveKind::Bitmap, texture, record);
+            const PictureRecord record{dst, src, ColorF{1, 1, 1, 1}, g};
+            if (opaque)
+                Add<PrimitiveKind::OpaqueBitmap>(texture, record);
+            else
+                Add<PrimitiveKind::Bitmap>(texture, record);
         }
     }
 }
@@ -375,16 +359,14 @@ void GlRenderer::DrawLine(const PointF& from, const PointF& to, float width) {
     const ColorF c = Premultiplied(impl_->brush);
     if (c.a <= 0 || !(width > 0))
         return;
-    const float record[9] = {from.x, from.y, to.x, to.y, c.r, c.g, c.b, c.a, width * 0.5f};
-    impl_->Add(PrimitiveKind::Line, 0, record);
+    impl_->Add<PrimitiveKind::Line>(0, LineRecord{from, to, c, width * 0.5f});
 }
 
 void GlRenderer::FillEllipse(const PointF& center, float radiusX, float radiusY) {
     const ColorF c = Premultiplied(impl_->brush);
     if (c.a <= 0 || radiusX == 0 || radiusY == 0)
         return;
-    const float record[8] = {center.x, center.y, radiusX, radiusY, c.r, c.g, c.b, c.a};
-    impl_->Add(PrimitiveKind::Ellipse, 0, record);
+    impl_->Add<PrimitiveKind::Ellipse>(0, EllipseRecord{center, radiusX, radiusY, c});
 }
 
 void GlRenderer::SetTextAlignment(TextAlignment alignment) {
@@ -412,29 +394,15 @@ void GlRenderer::DrawText(std::string_view text, const RectF& layout) {
         left = std::round(left * m.scaleX) / m.scaleX;
         const float top = std::round(layout.top * m.scaleY + line.top) / m.scaleY;
         const float right = left + line.width / m.scaleX, bottom = top + rows / m.scaleY;
-        const float record[16] = {left,
-                                  top,
-                                  right,
-                                  bottom,
-                                  0,
-                                  static_cast<float>(line.top),
-                                  static_cast<float>(line.width),
-                                  static_cast<float>(line.top + rows),
-                                  c.r,
-                                  c.g,
-                                  c.b,
-                                  c.a,
-                                  left,
-                                  top,
-                                  right,
-                                  bottom};
-        m.Add(PrimitiveKind::Bitmap, t.texture.id, record);
+        const RectF placed{left, top, right, bottom};
+        const RectF texels{0, static_cast<float>(line.top), static_cast<float>(line.width),
+                           static_cast<float>(line.top + rows)};
+        m.Add<PrimitiveKind::Bitmap>(t.texture.id, PictureRecord{placed, texels, c, placed});
     }
 }
 
 void GlRenderer::GlowLine(uint32_t rgb, const PointF& from, const PointF& to) {
     const ColorF c = MakeColorF(rgb);
-    const float record[7] = {from.x, from.y, to.x, to.y, c.r, c.g, c.b};
-    impl_->Add(PrimitiveKind::Glow, 0, record);
+    impl_->Add<PrimitiveKind::Glow>(0, GlowRecord{from, to, c.r, c.g, c.b});
     impl_->brush = c;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/GlPrograms.h"
 #include "platform/GlRenderer.h"
 #include "platform/Offscreen.h"
 
@@ -337,6 +338,25 @@ TEST(RendererDensity, ScalesGameCoordinatesToTheDrawable) {
     EXPECT_EQ(s.At(300, 202)[1], 0);
     EXPECT_EQ(s.At(601, 601)[0], 255);
     EXPECT_EQ(s.At(604, 604)[0], 0);
+}
+
+// Every kind of the table has a program; a kind outside it is refused by
+// name rather than drawn with another kind's shaders.
+TEST(RendererKinds, EveryKindBuildsAndNoOtherDoes) {
+    std::string error;
+    auto context = OffscreenContext::Create(8, 8, error);
+    ASSERT_TRUE(context) << error;
+    for (size_t k = 0; k < PrimitiveKindCount; ++k) {
+        GlProgram program;
+        EXPECT_TRUE(BuildProgram(static_cast<PrimitiveKind>(k), program, error)) << k << error;
+        EXPECT_NE(program.id, 0u);
+        glDeleteProgram(program.id);
+    }
+    GlProgram program;
+    error.clear();
+    EXPECT_FALSE(BuildProgram(static_cast<PrimitiveKind>(PrimitiveKindCount), program, error));
+    EXPECT_EQ(error, "no shaders for primitive kind " + std::to_string(PrimitiveKindCount));
+    EXPECT_EQ(program.id, 0u);
 }
 
 } // namespace

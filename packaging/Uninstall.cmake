@@ -1,18 +1,29 @@
-# Removes what an install wrote, as listed in its manifest, then the game's
-# own data folders once they are empty. Shared folders (share/applications,
-# the icon theme, games/) stay, even when empty.
+# `make uninstall`: removes what the install under PREFIX (and DESTDIR) wrote,
+# as listed in the manifest that install keeps in its data folder, then the
+# game's own data folders once they are empty. Shared folders
+# (share/applications, the icon theme, games/) stay, even when empty.
 #
-#   cmake -DVX_MANIFEST=build/install_manifest.txt [-DVX_DATA_DIR=share/games/vortanix] -P Uninstall.cmake
+#   cmake -DVX_PREFIX=/usr/local [-DVX_DATA_DIR=share/games/vortanix] -P Uninstall.cmake
+#   cmake -DVX_MANIFEST=path/to/install_manifest.txt -P Uninstall.cmake
 # DESTDIR in the environment is put before every path, as at install time.
 
-if(NOT VX_MANIFEST)
-  message(FATAL_ERROR "uninstall: VX_MANIFEST is not set")
-endif()
-if(NOT EXISTS "${VX_MANIFEST}")
-  message(FATAL_ERROR "uninstall: ${VX_MANIFEST} not found: nothing was installed from this build")
-endif()
 if(NOT VX_DATA_DIR)
   set(VX_DATA_DIR share/games/vortanix)
+endif()
+if(NOT VX_MANIFEST)
+  if(NOT VX_PREFIX)
+    message(FATAL_ERROR "uninstall: set VX_PREFIX (or VX_MANIFEST)")
+  endif()
+  get_filename_component(VX_PREFIX "${VX_PREFIX}" ABSOLUTE)
+  set(data "${VX_DATA_DIR}")
+  if(NOT IS_ABSOLUTE "${data}")
+    set(data "${VX_PREFIX}/${data}")
+  endif()
+  set(VX_MANIFEST "$ENV{DESTDIR}${data}/install_manifest.txt")
+endif()
+if(NOT EXISTS "${VX_MANIFEST}")
+  message(FATAL_ERROR "uninstall: ${VX_MANIFEST} not found: VORTANIX is not installed there "
+                      "(give the PREFIX, and DESTDIR, it was installed with)")
 endif()
 
 file(STRINGS "${VX_MANIFEST}" installed)

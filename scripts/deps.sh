@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/debian-packages.txt that are missing.
+# Installs the Debian packages of scripts/debian-packages.txt that are missing:
+#   deps.sh play   what building and playing need (the list above its marker line)
+#   deps.sh test   everything, for make test, make bench and make assets
 # Quiet when everything is there already.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/debian-packages.txt" | tr -d ' \t\r')
+set_name=${1:-test}
+case $set_name in
+  play) filter='/^# ---- test:/q' ;;
+  test) filter='' ;;
+  *) echo "usage: deps.sh play|test" >&2; exit 2 ;;
+esac
+mapfile -t wanted < <(sed -e "$filter" "$here/debian-packages.txt" | grep -v -E '^\s*(#|$)' | tr -d ' \t\r')
 missing=()
 for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -q '^installed$'; then

@@ -1,56 +1,66 @@
 #!/usr/bin/env bash
-# `make package` gives a .deb of the same install under /usr: Debian's games
-# layout, the runtime packages the game needs declared, and launchers and menu
-# entries that name /usr. One cpack run.
-#   package.sh BUILD_DIR
+# `make package` gives a .deb of the same install under /usr that a
+# distribution could take: lintian finds nothing, the binaries are hardened
+# and stripped, Depends names what the programs load and nothing more, and
+# launchers and menu entries name /usr.
+#   package.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$1
+build=$1 src=$2
 . "$(dirname "$0")/stage.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/cpack.log" 2>&1 ||
-  fail "cpack failed: $(cat "$tmp/cpack.log")"
-debs=("$tmp"/vortanix_*.deb)
+# The package's own build, kept inside the test build so a second run is quick.
+JOBS=${JOBS:-2} "$src/packaging/build-deb.sh" "$build/deb" >"$tmp/build.log" 2>&1 ||
+  fail "make package failed: $(tail -20 "$tmp/build.log")"
+debs=("$build"/deb/vortanix_*.deb)
 [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one vortanix_*.deb, got: ${debs[*]}"
 deb=${debs[0]}
+
+# Errors, warnings and infos alike; an info we accept would be overridden in
+# the packaging with its reason.
+lintian --info --display-level '>=pedantic' --fail-on error,warning,info,pedantic "$deb" \
+  >"$tmp/lintian.txt" 2>&1 || fail "lintian: $(grep -E '^[EWIPX]:' "$tmp/lintian.txt" || cat "$tmp/lintian.txt")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = vortanix ] || fail "package name $(field Package)"
 [ "$(field Section)" = games ] || fail "section $(field Section)"
-[[ $(field Maintainer) == "VORTANIX developers"* ]] || fail "maintainer $(field Maintainer)"
-[ -n "$(field Description)" ] || fail "no description"
+[[ $(field Maintainer) == "The VORTANIX developers <"*">" ]] || fail "maintainer $(field Maintainer)"
 
-# Every runtime package, as a whole name in Depends (or Recommends for the
-# extra font weights).
-depends=",$(field Depends | tr -d ' ' | sed 's/([^)]*)//g'),"
-recommends=",$(field Recommends | tr -d ' '),"
-for p in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 \
-         fontconfig libgl1 libgl1-mesa-dri libegl1 fonts-noto-cjk; do
-  [[ $depends == *",$p,"* ]] || fail "Depends lacks $p: $(field Depends)"
-done
-[[ $depends$recommends == *",fonts-noto-cjk-extra,"* ]] || fail "fonts-noto-cjk-extra neither depended on nor recommended"
-for p in $(echo "$depends" | tr ',' ' ') fonts-noto-cjk-extra; do
-  apt-cache show "$p" >/dev/null 2>&1 || fail "$p is not a Debian package"
-done
+dpkg-deb -x "$deb" "$tmp/root"
+# Depends: the packages of the libraries the programs link, plus what they
+# open at run time (the GL driver through libepoxy, fontconfig's files).
+depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | sort -u)
+needed=$(for p in "$tmp"/root/usr/games/stgame_[ab]; do
+           objdump -p "$p" | awk '/NEEDED/ {print $2}'; done | sort -u)
+linked=$(ldd "$tmp/root/usr/games/stgame_a" "$tmp/root/usr/games/stgame_b" |
+         awk -v want=" $(echo $needed) " 'index(want, " " $1 " ") {print $3}' | sort -u |
+         while read -r path; do path=$(readlink -f "$path")
+           { dpkg -S "$path" || dpkg -S "${path#/usr}"; } 2>/dev/null | cut -d: -f1; done | sort -u)
+runtime=$(printf '%s\n' libgl1 libgl1-mesa-dri fontconfig fonts-noto-cjk)
+diff -u <(printf '%s\n' $linked $runtime | sort -u) <(echo "$depends") ||
+  fail "Depends differs from what the programs load (- expected, + Depends)"
 
-listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort)
-want=(/usr/share/metainfo/vortanix.metainfo.xml
+listing=$(cd "$tmp/root" && find . ! -type d | sed 's|^\.||' | sort)
+id=io.github.vortanix.vortanix
+want=(/usr/share/metainfo/$id.metainfo.xml
       /usr/games/stgame_a /usr/games/stgame_b /usr/games/vortanix /usr/games/vortanix-b
-      /usr/share/applications/vortanix.desktop /usr/share/applications/vortanix-b.desktop)
+      /usr/share/applications/$id.desktop /usr/share/applications/${id}_b.desktop
+      /usr/share/doc/vortanix/copyright /usr/share/doc/vortanix/changelog.gz
+      /usr/share/man/man6/vortanix.6.gz /usr/share/man/man6/vortanix-b.6.gz
+      /usr/share/man/man6/stgame_a.6.gz /usr/share/man/man6/stgame_b.6.gz
+      /usr/share/icons/hicolor/256x256/apps/$id.png /usr/share/icons/hicolor/scalable/apps/$id.svg
+      /usr/share/lintian/overrides/vortanix)
 for f in images/back01.png images/jiki1.png sound/bgm01.mp3 sound/bgm02.mp3 \
          sound/bgm03.mp3 sound/bom2.mp3 sound/SHOT.mp3 sound/Loc2.mp3; do
   want+=("/usr/share/games/vortanix/$f")
 done
-want+=(/usr/share/icons/hicolor/256x256/apps/vortanix.png
-       /usr/share/icons/hicolor/scalable/apps/vortanix.svg)
 diff -u <(printf '%s\n' "${want[@]}" | sort) <(echo "$listing") ||
   fail "the package's files differ from the expected ones (- expected, + found)"
 
-dpkg-deb -x "$deb" "$tmp/root"
 grep -qF "data='/usr/share/games/vortanix'" "$tmp/root/usr/games/vortanix" ||
   fail "packaged launcher does not fall back to /usr"
-grep -qx 'Exec=/usr/games/vortanix-b' "$tmp/root/usr/share/applications/vortanix-b.desktop" ||
+grep -qx 'Exec=/usr/games/vortanix-b' "$tmp/root/usr/share/applications/${id}_b.desktop" ||
   fail "packaged menu entry does not start /usr/games/vortanix-b"
 grep -rqF "$tmp" "$tmp/root" && fail "the staging folder leaked into the package"
 echo "package $(basename "$deb"): ok"

@@ -17,14 +17,19 @@ echo other > "$root/share/applications/othergame.desktop"
 
 stage_install "$build" "$stage" /usr/local
 
-expected=(share/metainfo/vortanix.metainfo.xml
+id=io.github.vortanix.vortanix
+expected=(share/metainfo/$id.metainfo.xml
           games/stgame_a games/stgame_b games/vortanix games/vortanix-b
-          share/applications/vortanix.desktop share/applications/vortanix-b.desktop)
+          share/applications/$id.desktop share/applications/${id}_b.desktop
+          share/doc/vortanix/copyright share/doc/vortanix/changelog.gz
+          share/man/man6/vortanix.6.gz share/man/man6/vortanix-b.6.gz
+          share/man/man6/stgame_a.6.gz share/man/man6/stgame_b.6.gz
+          share/games/vortanix/install_manifest.txt)
 data=(images/back01.png images/jiki1.png sound/bgm01.mp3 sound/bgm02.mp3
       sound/bgm03.mp3 sound/bom2.mp3 sound/SHOT.mp3 sound/Loc2.mp3)
 for f in "${data[@]}"; do expected+=("share/games/vortanix/$f"); done
-expected+=(share/icons/hicolor/256x256/apps/vortanix.png
-           share/icons/hicolor/scalable/apps/vortanix.svg)
+expected+=(share/icons/hicolor/256x256/apps/$id.png
+           share/icons/hicolor/scalable/apps/$id.svg)
 expected+=(games/othergame share/applications/othergame.desktop)
 
 diff -u <(printf '%s\n' "${expected[@]}" | sort) \
@@ -39,11 +44,11 @@ sh -n "$root/games/vortanix" || fail "launcher is not valid sh"
 # The fallback names the final prefix, never the staging folder.
 grep -qF "data='/usr/local/share/games/vortanix'" "$root/games/vortanix" ||
   fail "launcher does not fall back to the prefix's data folder"
-grep -q "$stage" "$root/games/vortanix" "$root/share/applications/vortanix.desktop" &&
+grep -q "$stage" "$root/games/vortanix" "$root/share/applications/$id.desktop" &&
   fail "the staging folder leaked into an installed file"
-for e in "vortanix|stgame_a" "vortanix-b|stgame_b"; do
-  launcher=${e%|*} program=${e#*|}
-  grep -qx "Exec=/usr/local/games/$launcher" "$root/share/applications/$launcher.desktop" ||
+for e in "vortanix|stgame_a|$id" "vortanix-b|stgame_b|${id}_b"; do
+  IFS='|' read -r launcher program desktop <<<"$e"
+  grep -qx "Exec=/usr/local/games/$launcher" "$root/share/applications/$desktop.desktop" ||
     fail "$launcher.desktop does not start /usr/local/games/$launcher"
   other=stgame_a; [ "$program" = stgame_a ] && other=stgame_b
   grep -qw "$program" "$root/games/$launcher" && ! grep -qw "$other" "$root/games/$launcher" ||
@@ -52,14 +57,18 @@ done
 for f in "${data[@]}"; do
   cmp -s "$src/assets/$f" "$root/share/games/vortanix/$f" || fail "$f differs from assets/$f"
 done
-file "$root/share/icons/hicolor/256x256/apps/vortanix.png" | grep -q 'PNG image data, 256 x 256' ||
+file "$root/share/icons/hicolor/256x256/apps/$id.png" | grep -q 'PNG image data, 256 x 256' ||
   fail "the PNG icon is not a 256 px picture"
-grep -q '<svg' "$root/share/icons/hicolor/scalable/apps/vortanix.svg" &&
-  grep -q 'data:image/png;base64,' "$root/share/icons/hicolor/scalable/apps/vortanix.svg" ||
+grep -q '<svg' "$root/share/icons/hicolor/scalable/apps/$id.svg" &&
+  grep -q 'data:image/png;base64,' "$root/share/icons/hicolor/scalable/apps/$id.svg" ||
   fail "the SVG icon does not carry the ship"
 
-DESTDIR="$stage" cmake -DVX_MANIFEST="$build/install_manifest_vortanix.txt" \
-  -P "$src/packaging/Uninstall.cmake" >/dev/null
+[ "$(readlink "$root/share/man/man6/stgame_b.6.gz")" = vortanix.6.gz ] ||
+  fail "stgame_b(6) is not a link to vortanix(6)"
+zcat "$root/share/doc/vortanix/changelog.gz" | head -1 | grep -q '^vortanix (1\.0\.0) ' ||
+  fail "the changelog does not start with this release"
+
+stage_uninstall "$stage" /usr/local
 left=$(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
 [ "$left" = "$(printf '%s\n' games/othergame share/applications/othergame.desktop)" ] ||
   fail "after uninstall, expected only the other game's files, found: $left"

@@ -12,6 +12,7 @@
 #include "app/DeviceResources.h"
 #include "app/FrameClock.h"
 #include "app/Paint.h"
+#include "app/WindowIcon.h"
 #include "app/WindowProc.h"
 #include "game/Assets.h"
 #include "game/World.h"
@@ -95,6 +96,7 @@ int RunGame(const ShellOptions& options) {
         return StartupFailed("cannot make the drawing resources: " + error);
     if (!window->Open(WindowTitle, ClientWidth, ClientHeight, error))
         return StartupFailed("cannot open the window: " + error);
+    window->SetIcon(WindowIconPng, WindowIconPngSize);
 
     DShowPlayer sound;
     WindowContext context{*window, sound, Paints, {}};

@@ -1,6 +1,7 @@
 #include "platform/GameWindow.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include "platform/GlRenderer.h"
 
@@ -35,6 +36,15 @@ bool GameWindow::Open(const char* title, int width, int height, std::string& err
     // Keys only: with text input on, an input method could take the space bar.
     SDL_StopTextInput();
     return true;
+}
+
+void GameWindow::SetIcon(const unsigned char* png, unsigned long size) {
+    SDL_RWops* bytes = SDL_RWFromConstMem(png, static_cast<int>(size));
+    SDL_Surface* icon = bytes ? IMG_LoadTyped_RW(bytes, 1, "PNG") : nullptr;
+    if (icon) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
 }
 
 void GameWindow::Show() {

@@ -19,6 +19,9 @@ public:
     // usable area of the first display. False with the reason on failure.
     bool Open(const char* title, int width, int height, std::string& error);
 
+    // The title bar's and the task switcher's picture, from PNG bytes; a
+    // picture that does not decode leaves the window without one.
+    void SetIcon(const unsigned char* png, unsigned long size);
     void Show();
     SDL_Window* Handle() const { return window_; }
 

@@ -24,7 +24,7 @@ expected=(share/metainfo/$id.metainfo.xml
           share/doc/vortanix/copyright share/doc/vortanix/changelog.gz
           share/man/man6/vortanix.6.gz share/man/man6/vortanix-b.6.gz
           share/man/man6/stgame_a.6.gz share/man/man6/stgame_b.6.gz
-          share/games/vortanix/install_manifest.txt)
+          share/games/vortanix/install_manifest.txt share/lintian/overrides/vortanix)
 data=(images/back01.png images/jiki1.png sound/bgm01.mp3 sound/bgm02.mp3
       sound/bgm03.mp3 sound/bom2.mp3 sound/SHOT.mp3 sound/Loc2.mp3)
 for f in "${data[@]}"; do expected+=("share/games/vortanix/$f"); done

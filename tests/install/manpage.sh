@@ -15,6 +15,6 @@ from_help() { "$build/bin/$1" --help | grep -oE '^  --[a-z-]+' | tr -d ' ' | sor
 from_page=$(sed -n '/^OPTIONS/,/^[A-Z]/p' <<<"$text" | grep -oE '^ +--[a-z-]+' | tr -d ' ' | sort)
 for program in stgame_a stgame_b; do
   diff -u <(from_help $program) <(echo "$from_page") ||
-    fail "the page's options differ from $program --help (- help, + page)"
+    fail "packaging/man/vortanix.6 lists other options than $program --help (- help, + page): describe each option of the table there"
 done
 echo "manual page: renders, options as in --help"

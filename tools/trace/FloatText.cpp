@@ -194,28 +194,31 @@ Decimal Shortest(uint32_t ieeeMantissa, uint32_t ieeeExponent) {
     return {output, e10 + removed};
 }
 
+constexpr uint32_t Pow10[10] = {1,      10,      100,      1000,      10000,
+                                100000, 1000000, 10000000, 100000000, 1000000000};
+
+constexpr char DigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233"
+                              "34353637383940414243444546474849505152535455565758596061626364656667"
+                              "6869707172737475767778798081828384858687888990919293949596979899";
+
+// Shortest digits have at most 9 digits; most of the trace's have 6 to 8.
 int DigitCount(uint32_t v) {
-    int n = 1;
-    while (v >= 10) {
-        v /= 10;
-        ++n;
-    }
-    return n;
+    if (v >= 1000000)
+        return v >= 100000000 ? 9 : v >= 10000000 ? 8 : 7;
+    if (v >= 1000)
+        return v >= 100000 ? 6 : v >= 10000 ? 5 : 4;
+    return v >= 100 ? 3 : v >= 10 ? 2 : 1;
 }
 
-uint32_t Pow10(int n) {
-    uint32_t p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
-
-// Writes the `count` digits of v ending just before `end`.
+// Writes the `count` low digits of v ending just before `end`, two at a time.
 void WriteDigits(char* end, uint32_t v, int count) {
-    for (int i = 0; i < count; ++i) {
-        *--end = static_cast<char>('0' + v % 10);
-        v /= 10;
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, DigitPairs + 2 * (v % 100), 2);
+        v /= 100;
     }
+    if (count)
+        end[-1] = static_cast<char>('0' + v % 10);
 }
 
 } // namespace
@@ -245,7 +248,7 @@ char* FloatToText(char* out, float v) {
                                                    : 2 - d.exponent;
     if (sciLength < fixedLength) {
         // d.ddde±XX
-        out[0] = static_cast<char>('0' + d.digits / Pow10(length - 1));
+        out[0] = static_cast<char>('0' + d.digits / Pow10[length - 1]);
         char* p = out + 1;
         if (length > 1) {
             *p++ = '.';
@@ -275,7 +278,7 @@ char* FloatToText(char* out, float v) {
         const int whole = length + d.exponent;
         WriteDigits(out + length + 1, d.digits, -d.exponent);
         out[whole] = '.';
-        WriteDigits(out + whole, d.digits / Pow10(-d.exponent), whole);
+        WriteDigits(out + whole, d.digits / Pow10[-d.exponent], whole);
         return out + fixedLength;
     }
     out[0] = '0';

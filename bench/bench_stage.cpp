@@ -1,6 +1,7 @@
 // One whole stage of the game logic per iteration, both editions, with the
-// busy input of the tests delivered as stgame_trace delivers it. Drawing and
-// sound go to sinks that do nothing, so the figures are the core's own cost.
+// busy input of the tests delivered as stgame_trace delivers it and with none.
+// Drawing and sound go to sinks that do nothing, so the figures are the core's
+// own cost.
 
 #include <benchmark/benchmark.h>
 
@@ -40,10 +41,10 @@ const std::string BusyInput =
     (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/inputs/busy.txt")
         .string();
 
-void Stage(benchmark::State& state, bool secondEdition) {
+void Stage(benchmark::State& state, bool secondEdition, bool busy) {
     std::vector<KeyEvent> events;
     std::string error;
-    if (!LoadKeyEvents(BusyInput, events, error)) {
+    if (busy && !LoadKeyEvents(BusyInput, events, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -74,16 +75,11 @@ void Stage(benchmark::State& state, bool secondEdition) {
     state.counters["frames"] = static_cast<double>(frames);
 }
 
-void BM_StageFirstEdition(benchmark::State& state) {
-    Stage(state, false);
-}
-void BM_StageSecondEdition(benchmark::State& state) {
-    Stage(state, true);
-}
-
 } // namespace
 
-BENCHMARK(BM_StageFirstEdition)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StageSecondEdition)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Stage, a_busy, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Stage, b_busy, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Stage, a_idle, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Stage, b_idle, true, false)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -13,8 +13,6 @@ namespace {
 constexpr int LastSpark = 160; // 0 to 160 sparks, 161 to 220 chunks
 constexpr int LastSparkA = 80; // sparks 0 to 80 are kind A
 constexpr int ReleasedPerBurst = 220;
-constexpr int DebrisRun = 17; // 13 runs to a row
-static_assert(DebrisPerSlot % DebrisRun == 0);
 constexpr float SparkLife = 100;
 
 constexpr RectF SparkASource{94, 84, 110, 100};
@@ -78,11 +76,6 @@ bool Gone(const DebrisParticle& p, const ShipBox& ship) {
                    ship.top <= p.y + 16);
 }
 
-// Bit for bit: such a particle would only be parked again.
-bool IsParked(const DebrisParticle& p) {
-    return std::memcmp(&p, &ParkedParticle, sizeof p) == 0;
-}
-
 } // namespace
 
 void RemoveEnemy(EnemySlot& enemy) {
@@ -98,32 +91,35 @@ void RemoveEnemy(EnemySlot& enemy) {
 void RunDebris(int slot, RenderTarget& target, SoundPlayer& sound) {
     EnemySlot& enemy = Enemies[slot];
     DebrisParticle(&row)[DebrisPerSlot] = Debris[slot];
+    auto& parked = DebrisParked[slot];
     const bool bursting = enemy.hit > 0; // and hit only falls within the loop
-    if (!bursting && AllParked<DebrisParticle, DebrisPerSlot>(row))
+    if (!bursting && parked.AllParked())
         return;
     const ShipBox ship = CurrentShipBox();
-    for (int first = 0; first < DebrisPerSlot; first += DebrisRun) {
-        // Even a live row is mostly parked: whole runs of it are skipped at once.
-        if (!bursting && AllParked<DebrisParticle, DebrisRun>(&row[first]))
-            continue;
-        for (int j = first; j < first + DebrisRun; ++j) {
-            DebrisParticle& p = row[j];
-            // dyingTime rises once per index, so a whole burst happens in this loop.
-            if (bursting && enemy.hit > 0) {
-                enemy.dyingTime += 1;
-                if (SecondEdition && enemy.dyingTime == 2)
-                    sound.Play("hit", false, nullptr);
-                if (enemy.dyingTime >= 1 && enemy.dyingTime <= ReleasedPerBurst)
-                    Release(p, j, enemy);
-                if (enemy.dyingTime >= ReleasedPerBurst + 1)
-                    RemoveEnemy(enemy);
-            }
-            if (p.state == 1)
-                Fly(p, j, target);
-            else if (IsParked(p))
-                continue;
-            if (Gone(p, ship))
-                Park(p);
+    auto run = [&](int j) {
+        DebrisParticle& p = row[j];
+        // dyingTime rises once per index, so a whole burst happens in this loop.
+        if (bursting && enemy.hit > 0) {
+            enemy.dyingTime += 1;
+            if (SecondEdition && enemy.dyingTime == 2)
+                sound.Play("hit", false, nullptr);
+            if (enemy.dyingTime >= 1 && enemy.dyingTime <= ReleasedPerBurst)
+                Release(p, j, enemy);
+            if (enemy.dyingTime >= ReleasedPerBurst + 1)
+                RemoveEnemy(enemy);
         }
+        if (p.state == 1)
+            Fly(p, j, target);
+        else if (IsParked(p))
+            return parked.Note(j, true);
+        if (Gone(p, ship))
+            Park(p);
+        parked.Note(j, IsParked(p));
+    };
+    if (bursting) {
+        for (int j = 0; j < DebrisPerSlot; ++j)
+            run(j);
+    } else {
+        parked.ForEachUnparked(run);
     }
 }

@@ -16,6 +16,7 @@ constexpr FanGroup Groups[FanGroups] = {{-1, 1, 14}, {+1, 1, 14}, {-1, 3, 20},
 
 struct Fan {
     EnemyShot (*shots)[EnemyCount][FanShotsPerSlot];
+    ParkedSet<FanGroups * FanShotsPerSlot>* parked; // per slot, record j * FanGroups + g
     float bandTop, bandBottom;
     uint32_t color;
     int sideSign; // the upward fan leans the other way
@@ -27,42 +28,40 @@ bool Retired(const Fan& fan, float y) {
     return fan.down > 0 ? y >= 1168 : y <= -400;
 }
 
-bool SlotParked(const Fan& fan, int i) {
-    for (int g = 0; g < FanGroups; ++g)
-        if (!AllParked(fan.shots[g][i]))
-            return false;
-    return true;
-}
-
 void RunFan(const Fan& fan, RenderTarget& target) {
     for (int i = 0; i < EnemyCount; ++i) {
         const EnemySlot& enemy = Enemies[i];
         const bool inBand = enemy.state > 0 && enemy.y >= fan.bandTop && enemy.y <= fan.bandBottom;
-        if (!inBand && SlotParked(fan, i))
-            continue;
-        for (int j = 0; j < FanShotsPerSlot; ++j)
-            for (int g = 0; g < FanGroups; ++g) {
-                EnemyShot& shot = fan.shots[g][i][j];
-                if (inBand && shot.state == 0)
-                    shot = EnemyShot{enemy.x, enemy.y, 1};
-                if (shot.state == 1) {
-                    const FanGroup& group = Groups[g];
-                    const int s = group.side * fan.sideSign;
-                    DrawGlowLine(
-                        target, fan.color, PointF{shot.x + static_cast<float>(10 * s), shot.y + 30},
-                        PointF{shot.x + static_cast<float>(group.outer * s), shot.y + fan.endDy});
-                    // Index 0 is the fastest, six times the group's vector.
-                    shot.x += static_cast<float>(s * group.slant * (6 - j));
-                    shot.y += static_cast<float>(fan.down * 10 * (6 - j));
-                }
-                if (Retired(fan, shot.y))
-                    shot = ParkedShot;
+        auto run = [&](int k) {
+            const int j = k / FanGroups, g = k % FanGroups;
+            EnemyShot& shot = fan.shots[g][i][j];
+            if (inBand && shot.state == 0)
+                shot = EnemyShot{enemy.x, enemy.y, 1};
+            if (shot.state == 1) {
+                const FanGroup& group = Groups[g];
+                const int s = group.side * fan.sideSign;
+                DrawGlowLine(target, fan.color,
+                             PointF{shot.x + static_cast<float>(10 * s), shot.y + 30},
+                             PointF{shot.x + static_cast<float>(group.outer * s), shot.y + fan.endDy});
+                // Index 0 is the fastest, six times the group's vector.
+                shot.x += static_cast<float>(s * group.slant * (6 - j));
+                shot.y += static_cast<float>(fan.down * 10 * (6 - j));
             }
+            if (Retired(fan, shot.y))
+                shot = ParkedShot;
+            fan.parked[i].Note(k, IsParked(shot));
+        };
+        if (inBand) {
+            for (int k = 0; k < FanShotsPerSlot * FanGroups; ++k)
+                run(k);
+        } else {
+            fan.parked[i].ForEachUnparked(run);
+        }
     }
 }
 
-const Fan Downward{FanShotsA, 150, 200, 0xF000FF, +1, +1, 80};
-const Fan Upward{FanShotsB, 350, 400, 0xFFFF00, -1, -1, -20};
+const Fan Downward{FanShotsA, FanShotsAParked, 150, 200, 0xF000FF, +1, +1, 80};
+const Fan Upward{FanShotsB, FanShotsBParked, 350, 400, 0xFFFF00, -1, -1, -20};
 
 } // namespace
 

@@ -1,10 +1,12 @@
-// Whole runs of free objects. Most rows of the bullet and debris tables are
-// parked in most frames; a run whose every record is parked bit for bit can be
-// skipped, since running it would rewrite the same values and draw nothing.
+// Free objects. Most records of the bullet and debris tables are parked in most
+// frames, and running a record that is parked bit for bit would rewrite the
+// same values and draw nothing. So each table keeps, per enemy slot, which of
+// its records were parked when last run; a pass runs only the others, in their
+// usual order, and a frame costs what is in play rather than the table's size.
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "game/World.h"
@@ -12,26 +14,49 @@
 constexpr EnemyShot ParkedShot{ParkX, ParkY, 0};
 constexpr DebrisParticle ParkedParticle{ParkX, ParkY, 0, 0, 0, 0};
 
-template <typename Record>
-constexpr Record ParkedRecord = ParkedShot;
-template <>
-constexpr DebrisParticle ParkedRecord<DebrisParticle> = ParkedParticle;
-
-// N parked records, to compare whole runs against at once.
-template <typename Record, std::size_t N>
-constexpr std::array<Record, N> ParkedRun = [] {
-    std::array<Record, N> run;
-    run.fill(ParkedRecord<Record>);
-    return run;
-}();
-
-// The N records from `first`, bit for bit.
-template <typename Record, std::size_t N>
-bool AllParked(const Record* first) {
-    return std::memcmp(first, ParkedRun<Record, N>.data(), N * sizeof(Record)) == 0;
+inline bool IsParked(const EnemyShot& s) {
+    return std::memcmp(&s, &ParkedShot, sizeof s) == 0;
+}
+inline bool IsParked(const DebrisParticle& p) {
+    return std::memcmp(&p, &ParkedParticle, sizeof p) == 0;
 }
 
-template <std::size_t N>
-bool AllParked(const EnemyShot (&row)[N]) {
-    return AllParked<EnemyShot, N>(row);
-}
+// Bit k set: the pass may skip record k, as it was parked when last run (or
+// the pass never runs it). Only the table's own code, which makes every write
+// to it, sets bits; all clear is always safe.
+template <int N>
+struct ParkedSet {
+    static constexpr int Words = (N + 63) / 64;
+    uint64_t bits[Words];
+
+    bool AllParked() const {
+        for (int w = 0; w < Words; ++w)
+            if (~bits[w] & WordMask(w))
+                return false;
+        return true;
+    }
+    // f(k) for each record k not known to be parked, in ascending order.
+    template <typename F>
+    void ForEachUnparked(F f) const {
+        for (int w = 0; w < Words; ++w)
+            for (uint64_t m = ~bits[w] & WordMask(w); m != 0; m &= m - 1)
+                f(w * 64 + std::countr_zero(m));
+    }
+    void Note(int k, bool parked) {
+        const uint64_t bit = uint64_t{1} << (k % 64);
+        bits[k / 64] = parked ? bits[k / 64] | bit : bits[k / 64] & ~bit;
+    }
+
+private:
+    static constexpr uint64_t WordMask(int w) {
+        return w < N / 64 ? ~uint64_t{0} : (uint64_t{1} << (N % 64)) - 1;
+    }
+};
+
+// Per enemy slot: record j * groups + g of each family, in the order its pass
+// visits them; debris particle j.
+extern ParkedSet<RingGroups * RingShotsPerSlot> RingShotsParked[EnemyCount];
+extern ParkedSet<StreamShotsPerSlot> TwinStreamsParked[EnemyCount]; // both streams' slot j
+extern ParkedSet<FanGroups * FanShotsPerSlot> FanShotsAParked[EnemyCount];
+extern ParkedSet<FanGroups * FanShotsPerSlot> FanShotsBParked[EnemyCount];
+extern ParkedSet<DebrisPerSlot> DebrisParked[EnemyCount];

@@ -59,13 +59,6 @@ void RunShot(EnemyShot& shot, const RingGroup& group, int j, const EnemySlot& en
         shot = ParkedShot;
 }
 
-bool SlotParked(int i, int groups) {
-    for (int g = 0; g < groups; ++g)
-        if (!AllParked(RingShots[g][i]))
-            return false;
-    return true;
-}
-
 } // namespace
 
 void RunRingShots(RenderTarget& target) {
@@ -73,10 +66,22 @@ void RunRingShots(RenderTarget& target) {
         const EnemySlot& enemy = Enemies[i];
         const bool inBand = enemy.state > 0 && enemy.y >= 150 && enemy.y <= 200;
         const int groups = i >= FirstSideRingSlot ? RingGroups : 3;
-        if (!inBand && SlotParked(i, groups))
-            continue;
-        for (int j = 0; j < RingShotsPerSlot; ++j)
-            for (int g = 0; g < groups; ++g)
-                RunShot(RingShots[g][i][j], Groups[g], j, enemy, inBand, target);
+        auto& parked = RingShotsParked[i];
+        auto run = [&](int k) {
+            const int j = k / RingGroups, g = k % RingGroups;
+            if (g >= groups) {
+                parked.Note(k, true);
+                return;
+            }
+            EnemyShot& shot = RingShots[g][i][j];
+            RunShot(shot, Groups[g], j, enemy, inBand, target);
+            parked.Note(k, IsParked(shot));
+        };
+        if (inBand) {
+            for (int k = 0; k < RingShotsPerSlot * RingGroups; ++k)
+                run(k);
+        } else {
+            parked.ForEachUnparked(run);
+        }
     }
 }

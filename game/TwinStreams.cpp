@@ -45,6 +45,7 @@ void Spawn(int i) {
         // Overwrites the slot even while its old dot is still flying.
         TwinStreams[0][i][n] = EnemyShot{enemy.x - 20, enemy.y, 1};
         TwinStreams[1][i][n] = EnemyShot{enemy.x + 20, enemy.y, 1};
+        TwinStreamsParked[i].Note(static_cast<int>(n), false);
     }
     if (n >= LastStreamSlot)
         StreamCursor[i] = 0;
@@ -56,10 +57,8 @@ void RunTwinStreams(RenderTarget& target) {
     for (int i = 0; i < EnemyCount; ++i)
         Spawn(i);
     for (int i = 0; i < EnemyCount; ++i) {
-        if (AllParked(TwinStreams[0][i]) && AllParked(TwinStreams[1][i]))
-            continue;
         const uint32_t color = i >= FirstCyanSlot ? 0x00FFFF : 0xFFF000;
-        for (int j = 0; j < StreamShotsPerSlot; ++j) {
+        TwinStreamsParked[i].ForEachUnparked([&](int j) {
             const Step& step = Steps.of[j];
             EnemyShot& a = TwinStreams[0][i][j];
             if (a.state == 1) {
@@ -76,6 +75,7 @@ void RunTwinStreams(RenderTarget& target) {
                 b.y += step.y;
             }
             Retire(b);
-        }
+            TwinStreamsParked[i].Note(j, IsParked(a) && IsParked(b));
+        });
     }
 }

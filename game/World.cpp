@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/Explosions.h"
+#include "game/Parked.h"
 #include "game/Random.h"
 
 bool SecondEdition = false;
@@ -30,9 +31,13 @@ EnemyShot FanShotsA[FanGroups][EnemyCount][FanShotsPerSlot] = {};
 EnemyShot FanShotsB[FanGroups][EnemyCount][FanShotsPerSlot] = {};
 DebrisParticle Debris[EnemyCount][DebrisPerSlot] = {};
 
-namespace {
+ParkedSet<RingGroups * RingShotsPerSlot> RingShotsParked[EnemyCount] = {};
+ParkedSet<StreamShotsPerSlot> TwinStreamsParked[EnemyCount] = {};
+ParkedSet<FanGroups * FanShotsPerSlot> FanShotsAParked[EnemyCount] = {};
+ParkedSet<FanGroups * FanShotsPerSlot> FanShotsBParked[EnemyCount] = {};
+ParkedSet<DebrisPerSlot> DebrisParked[EnemyCount] = {};
 
-constexpr EnemyShot ParkedShot{ParkX, ParkY, 0};
+namespace {
 
 void ResetWhip(Whip& whip) {
     whip.active = 0;
@@ -96,8 +101,17 @@ void ResetGame() {
     }
     for (auto& row : Debris)
         for (DebrisParticle& p : row)
-            p = DebrisParticle{ParkX, ParkY, 0, 0, 0, 0};
+            p = ParkedParticle;
+    ForgetParked();
     StageTime = 0;
+}
+
+void ForgetParked() {
+    std::memset(RingShotsParked, 0, sizeof RingShotsParked);
+    std::memset(TwinStreamsParked, 0, sizeof TwinStreamsParked);
+    std::memset(FanShotsAParked, 0, sizeof FanShotsAParked);
+    std::memset(FanShotsBParked, 0, sizeof FanShotsBParked);
+    std::memset(DebrisParked, 0, sizeof DebrisParked);
 }
 
 void ZeroWorld() {
@@ -124,5 +138,6 @@ void ZeroWorld() {
     std::memset(FanShotsA, 0, sizeof FanShotsA);
     std::memset(FanShotsB, 0, sizeof FanShotsB);
     std::memset(Debris, 0, sizeof Debris);
+    ForgetParked();
     ResetRandom();
 }

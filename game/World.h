@@ -108,3 +108,8 @@ void ResetGame();
 // generator at its first draw, the first edition. For tests and tools that run
 // several games in one process.
 void ZeroWorld();
+
+// The passes skip records they found parked when they last ran them (see
+// Parked.h). Code that writes a bullet or debris table from outside its pass,
+// as tests do, calls this before the next pass; ResetGame and ZeroWorld do.
+void ForgetParked();

@@ -83,6 +83,7 @@ TEST_F(FanShotTest, RetiredOnlyByTheirOwnLimitOfY) {
     EXPECT_EQ(FanShotsB[1][5][1].state, 1);
 
     FanShotsA[0][5][0] = EnemyShot{-900, 1000, 1};
+    ForgetParked(); // written from outside the pass, which has seen it parked
     RunFanShots(log);
     EXPECT_EQ(FanShotsA[0][5][0].state, 1);
     EXPECT_EQ(FanShotsA[0][5][0].x, -906);

@@ -80,6 +80,7 @@ TEST_F(WorldTest, EverySectionDrawsInFrameOrder) {
                 log.sections.clear();
                 PlayerShots[0] = ShotSlot{1, 550, 650};
                 Debris[30][0] = DebrisParticle{100, 300, 0, 0, 1, 0};
+                ForgetParked();
                 SpawnExplosion(550, 100);
             }
             DrawFrame(log, log);

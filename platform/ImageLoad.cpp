@@ -1,141 +1,518 @@
-// LoadImageFrame over SDL2_image. The picture's size is read from its header
-// and checked before the decoder allocates anything.
+// LoadImageFrame over libpng (PNG) and SDL2_image (every other format). The
+// file is read once into memory; its format is told from its bytes here, its
+// size read from its header and checked, and then only the decoder of that
+// format runs, from memory, never one that guesses the format again.
 #include "platform/ImageLoad.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
-#include <filesystem>
+
+#include "platform/FileRead.h"
+#include "platform/Quiet.h"
 
 namespace {
 
-constexpr uint32_t MaxSide = 16384;
-constexpr uint64_t MaxPixelBytes = 256ull << 20;
+enum class Format { Png, Jpeg, Bmp, Gif, Tga, Webp, Tiff, Qoi, Pnm, Pcx };
 
-uint32_t Big16(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0] << 8 | p[1]);
-}
-uint32_t Big32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
-// The size a PNG or JPEG header announces. False with the reason otherwise.
-bool ReadHeaderSize(SDL_RWops* rw, uint32_t& width, uint32_t& height, std::string& why) {
-    uint8_t head[24];
-    const size_t got = SDL_RWread(rw, head, 1, sizeof head);
-    static const uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (got >= 8 && std::memcmp(head, PngSignature, 8) == 0) {
-        if (got < sizeof head || std::memcmp(head + 12, "IHDR", 4) != 0) {
-            why = "truncated or corrupt PNG: no image header";
-            return false;
-        }
-        width = Big32(head + 16);
-        height = Big32(head + 20);
-        return true;
+const char* FormatName(Format format) {
+    switch (format) {
+    case Format::Png:
+        return "PNG";
+    case Format::Jpeg:
+        return "JPEG";
+    case Format::Bmp:
+        return "BMP";
+    case Format::Gif:
+        return "GIF";
+    case Format::Tga:
+        return "TGA";
+    case Format::Webp:
+        return "WebP";
+    case Format::Tiff:
+        return "TIFF";
+    case Format::Qoi:
+        return "QOI";
+    case Format::Pnm:
+        return "PNM";
+    case Format::Pcx:
+        return "PCX";
     }
-    if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
-        // The decoder fills a cut-off JPEG with grey instead of failing, so
-        // look for the end-of-image marker near the end first.
-        uint8_t tail[32];
-        const Sint64 size = SDL_RWsize(rw);
-        const Sint64 from = std::max<Sint64>(0, size - static_cast<Sint64>(sizeof tail));
-        const size_t tailBytes = SDL_RWseek(rw, from, RW_SEEK_SET) < 0
-                                     ? 0
-                                     : SDL_RWread(rw, tail, 1, static_cast<size_t>(size - from));
-        bool ended = false;
-        for (size_t i = 0; i + 1 < tailBytes; ++i)
-            ended |= tail[i] == 0xFF && tail[i + 1] == 0xD9;
-        if (!ended) {
-            why = "truncated JPEG: no end of image";
+    return "?";
+}
+
+// What the header says. `alternative` is a second size the decoder may give
+// (a GIF's screen, where its first picture is smaller).
+struct Header {
+    Format format{};
+    uint64_t width = 0, height = 0;
+    uint64_t altWidth = 0, altHeight = 0;
+};
+
+// Bounds-checked reads of the file's bytes.
+class Bytes {
+public:
+    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    size_t Size() const { return size_; }
+    bool Has(size_t at, size_t count) const { return at <= size_ && count <= size_ - at; }
+    uint8_t U8(size_t at) const { return Has(at, 1) ? data_[at] : 0; }
+    uint32_t Le16(size_t at) const { return U8(at) | U8(at + 1) << 8; }
+    uint32_t Be16(size_t at) const { return U8(at) << 8 | U8(at + 1); }
+    uint32_t Le32(size_t at) const { return Le16(at) | Le16(at + 2) << 16; }
+    uint32_t Be32(size_t at) const { return Be16(at) << 16 | Be16(at + 2); }
+    bool Is(size_t at, const char* text) const {
+        const size_t n = std::strlen(text);
+        return Has(at, n) && std::memcmp(data_ + at, text, n) == 0;
+    }
+    const uint8_t* Data() const { return data_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+};
+
+bool PngHeader(const Bytes& b, Header& h, std::string& why) {
+    if (!b.Has(0, 24) || !b.Is(12, "IHDR")) {
+        why = "truncated or corrupt PNG: no image header";
+        return false;
+    }
+    h.width = b.Be32(16);
+    h.height = b.Be32(20);
+    return true;
+}
+
+bool JpegHeader(const Bytes& b, Header& h, std::string& why) {
+    // The decoder fills a cut-off JPEG with grey instead of failing, so look
+    // for the end-of-image marker near the end first.
+    bool ended = false;
+    for (size_t i = b.Size() > 32 ? b.Size() - 32 : 0; i + 1 < b.Size(); ++i)
+        ended |= b.U8(i) == 0xFF && b.U8(i + 1) == 0xD9;
+    if (!ended) {
+        why = "truncated JPEG: no end of image";
+        return false;
+    }
+    // Walk the markers up to the first start of frame.
+    size_t at = 2;
+    for (;;) {
+        if (!b.Has(at, 4) || b.U8(at) != 0xFF) {
+            why = "truncated or corrupt JPEG: no frame header";
             return false;
         }
-        // Walk the markers up to the first start-of-frame.
-        Sint64 at = 2;
-        for (;;) {
-            uint8_t m[9];
-            if (SDL_RWseek(rw, at, RW_SEEK_SET) < 0 || SDL_RWread(rw, m, 1, 4) != 4 ||
-                m[0] != 0xFF) {
-                why = "truncated or corrupt JPEG: no frame header";
+        const uint8_t kind = b.U8(at + 1);
+        if (kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC) {
+            if (!b.Has(at, 9)) {
+                why = "truncated JPEG frame header";
                 return false;
             }
-            const uint8_t kind = m[1];
-            const bool startOfFrame =
-                kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
-            if (startOfFrame) {
-                if (SDL_RWread(rw, m + 4, 1, 5) != 5) {
-                    why = "truncated JPEG frame header";
-                    return false;
-                }
-                height = Big16(m + 5);
-                width = Big16(m + 7);
-                return true;
-            }
-            at += 2 + Big16(m + 2);
+            h.height = b.Be16(at + 5);
+            h.width = b.Be16(at + 7);
+            return true;
         }
+        at += 2 + b.Be16(at + 2);
     }
-    why = "not a PNG or JPEG picture";
+}
+
+bool BmpHeader(const Bytes& b, Header& h, std::string& why) {
+    if (!b.Has(0, 26)) {
+        why = "truncated BMP: no picture header";
+        return false;
+    }
+    if (b.Le32(14) == 12) { // the old OS/2 header: 16-bit sides
+        h.width = b.Le16(18);
+        h.height = b.Le16(20);
+        return true;
+    }
+    // Sides are signed; a negative height means top row first.
+    const auto width = static_cast<int32_t>(b.Le32(18));
+    const auto height = static_cast<int32_t>(b.Le32(22));
+    if (width < 0 || height == INT32_MIN) {
+        why = "corrupt BMP: a negative width";
+        return false;
+    }
+    h.width = static_cast<uint64_t>(width);
+    h.height = static_cast<uint64_t>(height < 0 ? -int64_t{height} : height);
+    return true;
+}
+
+bool GifHeader(const Bytes& b, Header& h, std::string& why) {
+    why = "truncated or corrupt GIF: no picture in it";
+    if (!b.Has(0, 13))
+        return false;
+    h.altWidth = b.Le16(6);
+    h.altHeight = b.Le16(8);
+    size_t at = 13;
+    if (b.U8(10) & 0x80)
+        at += 3u << ((b.U8(10) & 7) + 1);
+    for (;;) {
+        const uint8_t block = b.U8(at);
+        if (!b.Has(at, 1) || block == 0x3B)
+            return false;
+        if (block == 0x2C) {
+            if (!b.Has(at, 10))
+                return false;
+            h.width = b.Le16(at + 5);
+            h.height = b.Le16(at + 7);
+            why.clear();
+            return true;
+        }
+        if (block != 0x21)
+            return false;
+        at += 2; // the extension's label, then its sub-blocks
+        while (b.Has(at, 1) && b.U8(at) != 0)
+            at += 1 + b.U8(at);
+        ++at;
+    }
+}
+
+bool WebpHeader(const Bytes& b, Header& h, std::string& why) {
+    why = "truncated or corrupt WebP: no picture header";
+    if (b.Is(12, "VP8X") && b.Has(0, 30)) {
+        h.width = 1 + (b.Le32(24) & 0xFFFFFF);
+        h.height = 1 + (b.Le32(27) & 0xFFFFFF);
+    } else if (b.Is(12, "VP8L") && b.Has(0, 25) && b.U8(20) == 0x2F) {
+        const uint32_t bits = b.Le32(21);
+        h.width = 1 + (bits & 0x3FFF);
+        h.height = 1 + (bits >> 14 & 0x3FFF);
+    } else if (b.Is(12, "VP8 ") && b.Has(0, 30) && b.U8(23) == 0x9D && b.U8(24) == 0x01 &&
+               b.U8(25) == 0x2A) {
+        h.width = b.Le16(26) & 0x3FFF;
+        h.height = b.Le16(28) & 0x3FFF;
+    } else {
+        return false;
+    }
+    why.clear();
+    return true;
+}
+
+bool TiffHeader(const Bytes& b, Header& h, std::string& why) {
+    why = "truncated or corrupt TIFF: no picture size";
+    const bool little = b.U8(0) == 'I';
+    auto u16 = [&](size_t at) { return little ? b.Le16(at) : b.Be16(at); };
+    auto u32 = [&](size_t at) { return little ? b.Le32(at) : b.Be32(at); };
+    const size_t dir = u32(4);
+    if (!b.Has(dir, 2))
+        return false;
+    const uint32_t entries = u16(dir);
+    bool haveWidth = false, haveHeight = false;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const size_t at = dir + 2 + size_t{i} * 12;
+        if (!b.Has(at, 12))
+            return false;
+        const uint32_t tag = u16(at), type = u16(at + 2);
+        // A SHORT value sits in the first two bytes of the value field.
+        const uint64_t value = type == 3 ? u16(at + 8) : type == 4 ? u32(at + 8) : UINT64_MAX;
+        if (tag == 256)
+            h.width = value, haveWidth = true;
+        if (tag == 257)
+            h.height = value, haveHeight = true;
+    }
+    if (!haveWidth || !haveHeight)
+        return false;
+    why.clear();
+    return true;
+}
+
+// Netpbm: "P1".."P6", then width and height as text, with comments between.
+bool PnmHeader(const Bytes& b, Header& h, std::string& why) {
+    size_t at = 2;
+    auto number = [&](uint64_t& out) {
+        for (;;) {
+            while (b.Has(at, 1) && std::strchr(" \t\r\n\v\f", b.U8(at)) && b.U8(at))
+                ++at;
+            if (b.U8(at) != '#')
+                break;
+            while (b.Has(at, 1) && b.U8(at) != '\n')
+                ++at;
+        }
+        if (!b.Has(at, 1) || b.U8(at) < '0' || b.U8(at) > '9')
+            return false;
+        out = 0;
+        while (b.Has(at, 1) && b.U8(at) >= '0' && b.U8(at) <= '9') {
+            out = std::min<uint64_t>(out * 10 + (b.U8(at) - '0'), UINT32_MAX);
+            ++at;
+        }
+        return true;
+    };
+    if (!number(h.width) || !number(h.height)) {
+        why = "truncated or corrupt PNM: no picture size";
+        return false;
+    }
+    return true;
+}
+
+bool PcxHeader(const Bytes& b, Header& h, std::string& why) {
+    if (!b.Has(0, 128) || b.Le16(8) < b.Le16(4) || b.Le16(10) < b.Le16(6)) {
+        why = "truncated or corrupt PCX: no picture header";
+        return false;
+    }
+    h.width = b.Le16(8) - b.Le16(4) + 1;
+    h.height = b.Le16(10) - b.Le16(6) + 1;
+    return true;
+}
+
+// TGA has no signature: a header whose every field is one the format allows.
+bool LooksLikeTga(const Bytes& b) {
+    if (!b.Has(0, 18))
+        return false;
+    const uint8_t mapType = b.U8(1), type = b.U8(2), depth = b.U8(16);
+    const bool mapped = type == 1 || type == 9;
+    const bool plain = type == 2 || type == 3 || type == 10 || type == 11;
+    const bool depthOk = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return depthOk && ((mapped && mapType == 1) || (plain && mapType == 0)) &&
+           (b.U8(17) & 0xC0) == 0;
+}
+
+// Tells the format from the bytes and reads the size its header gives.
+bool ReadHeader(const Bytes& b, Header& h, std::string& why) {
+    static const uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (b.Has(0, 8) && std::memcmp(b.Data(), PngSignature, 8) == 0) {
+        h.format = Format::Png;
+        return PngHeader(b, h, why);
+    }
+    if (b.U8(0) == 0xFF && b.U8(1) == 0xD8 && b.U8(2) == 0xFF) {
+        h.format = Format::Jpeg;
+        return JpegHeader(b, h, why);
+    }
+    if (b.Is(0, "BM")) {
+        h.format = Format::Bmp;
+        return BmpHeader(b, h, why);
+    }
+    if (b.Is(0, "GIF87a") || b.Is(0, "GIF89a")) {
+        h.format = Format::Gif;
+        return GifHeader(b, h, why);
+    }
+    if (b.Is(0, "RIFF") && b.Is(8, "WEBP")) {
+        h.format = Format::Webp;
+        return WebpHeader(b, h, why);
+    }
+    if ((b.Is(0, "II") && b.U8(2) == 42 && b.U8(3) == 0) ||
+        (b.Is(0, "MM") && b.U8(2) == 0 && b.U8(3) == 42)) {
+        h.format = Format::Tiff;
+        return TiffHeader(b, h, why);
+    }
+    if (b.Is(0, "qoif")) {
+        h.format = Format::Qoi;
+        if (!b.Has(0, 14)) {
+            why = "truncated QOI: no picture header";
+            return false;
+        }
+        h.width = b.Be32(4);
+        h.height = b.Be32(8);
+        return true;
+    }
+    if (b.U8(0) == 'P' && b.U8(1) >= '1' && b.U8(1) <= '6') {
+        h.format = Format::Pnm;
+        return PnmHeader(b, h, why);
+    }
+    if (b.U8(0) == 0x0A && b.U8(2) == 1 && b.U8(1) <= 5) {
+        h.format = Format::Pcx;
+        return PcxHeader(b, h, why);
+    }
+    if (LooksLikeTga(b)) {
+        h.format = Format::Tga;
+        h.width = b.Le16(12);
+        h.height = b.Le16(14);
+        return true;
+    }
+    why = "not a picture the game reads (PNG, JPEG, BMP, GIF, TGA, WebP, TIFF, QOI, PNM or PCX)";
     return false;
+}
+
+bool SizeAllowed(uint64_t width, uint64_t height) {
+    return width <= MaxPictureSide && height <= MaxPictureSide &&
+           width * height * 4 <= MaxPicturePixelBytes;
+}
+
+// libpng straight from memory: a chunk running past the end of the file is a
+// read error here, where a stream reader that ignores short reads loops.
+struct PngSource {
+    const uint8_t* data;
+    size_t size, at;
+    char error[200];
+};
+
+void PngRead(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->size - source->at)
+        png_error(png, "the file ends inside a chunk");
+    std::memcpy(out, source->data + source->at, count);
+    source->at += count;
+}
+
+[[noreturn]] void PngFailed(png_structp png, png_const_charp message) {
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(source->error, sizeof source->error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {} // the game prints its own line
+
+// Straight RGBA rows, 8 bits a channel, as the other decoders give them.
+bool DecodePng(const uint8_t* data, size_t size, ImageFrame& frame, std::string& why) {
+    PngSource source{data, size, 0, {}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, &PngFailed,
+                                             &PngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        why = "cannot decode: out of memory";
+        return false;
+    }
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        why = std::string("cannot decode: ") + source.error;
+        frame = {};
+        return false;
+    }
+    png_set_read_fn(png, &source, &PngRead);
+    png_set_user_limits(png, MaxPictureSide, MaxPictureSide);
+    png_read_info(png, info);
+    png_set_strip_16(png);
+    png_set_packing(png);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (png_get_rowbytes(png, info) != size_t{width} * 4)
+        png_error(png, "unexpected pixel layout");
+    frame.width = static_cast<int>(width);
+    frame.height = static_cast<int>(height);
+    frame.pixels.assign(size_t{width} * height * 4, 0);
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = &frame.pixels[size_t{y} * width * 4];
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+SDL_Surface* DecodeWithSdl(Format format, SDL_RWops* rw) {
+    switch (format) {
+    case Format::Jpeg:
+        return IMG_LoadJPG_RW(rw);
+    case Format::Bmp:
+        return IMG_LoadBMP_RW(rw);
+    case Format::Gif:
+        return IMG_LoadGIF_RW(rw);
+    case Format::Tga:
+        return IMG_LoadTGA_RW(rw);
+    case Format::Webp:
+        return IMG_LoadWEBP_RW(rw);
+    case Format::Tiff:
+        return IMG_LoadTIF_RW(rw);
+    case Format::Qoi:
+        return IMG_LoadQOI_RW(rw);
+    case Format::Pnm:
+        return IMG_LoadPNM_RW(rw);
+    case Format::Pcx:
+        return IMG_LoadPCX_RW(rw);
+    case Format::Png:
+        break;
+    }
+    return nullptr;
+}
+
+bool DecodeOther(Format format, const Header& header, const uint8_t* data, size_t size,
+                 ImageFrame& frame, std::string& why) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw) {
+        why = std::string("cannot decode: ") + SDL_GetError();
+        return false;
+    }
+    SDL_ClearError();
+    StderrCapture chatter;
+    SDL_Surface* decoded = DecodeWithSdl(format, rw);
+    const std::string said = chatter.Finish();
+    SDL_RWclose(rw);
+    if (!decoded) {
+        std::string error = IMG_GetError();
+        if (error.empty())
+            error = said.empty() ? "the decoder gave up" : said;
+        why = "cannot decode: " + error;
+        return false;
+    }
+    const auto w = static_cast<uint64_t>(decoded->w), h = static_cast<uint64_t>(decoded->h);
+    if (!((w == header.width && h == header.height) ||
+          (w == header.altWidth && h == header.altHeight))) {
+        SDL_FreeSurface(decoded);
+        why = "decoded size differs from the header's";
+        return false;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgba) {
+        why = std::string("cannot convert to RGBA: ") + SDL_GetError();
+        return false;
+    }
+    frame.width = rgba->w;
+    frame.height = rgba->h;
+    frame.pixels.resize(size_t(rgba->w) * rgba->h * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(&frame.pixels[size_t(y) * rgba->w * 4],
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch,
+                    size_t(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return true;
+}
+
+void Premultiply(ImageFrame& frame) {
+    for (size_t x = 0; x + 3 < frame.pixels.size(); x += 4) {
+        const unsigned a = frame.pixels[x + 3];
+        for (int c = 0; c < 3; ++c)
+            frame.pixels[x + c] = static_cast<uint8_t>((frame.pixels[x + c] * a + 127) / 255);
+    }
 }
 
 } // namespace
 
+bool DecodeImage(const uint8_t* data, size_t size, ImageFrame& frame, std::string& why) {
+    frame = {};
+    const Bytes bytes(data, size);
+    Header header;
+    if (!ReadHeader(bytes, header, why))
+        return false;
+    const char* name = FormatName(header.format);
+    if (header.width == 0 || header.height == 0) {
+        why = std::string("the ") + name + " picture has no pixels";
+        return false;
+    }
+    if (!SizeAllowed(header.width, header.height) ||
+        (header.altWidth && !SizeAllowed(header.altWidth, header.altHeight))) {
+        const bool alt = !SizeAllowed(header.altWidth, header.altHeight);
+        why = std::string("the ") + name + " picture is " +
+              std::to_string(alt ? header.altWidth : header.width) + " x " +
+              std::to_string(alt ? header.altHeight : header.height) + " pixels, more than the " +
+              std::to_string(MaxPictureSide) + " a side or 256 MiB that a picture may have";
+        return false;
+    }
+    const bool decoded = header.format == Format::Png
+                             ? DecodePng(data, size, frame, why)
+                             : DecodeOther(header.format, header, data, size, frame, why);
+    if (!decoded)
+        return false;
+    Premultiply(frame);
+    return true;
+}
+
 void LoadImageFrame(const std::string& name, ImageFrame& frame, std::string& reason) {
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
-    auto fail = [&](const std::string& why) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(path, MaxPictureFileBytes, bytes, why) ||
+        !DecodeImage(bytes.data(), bytes.size(), frame, why)) {
         reason = path + ": " + why;
         throw -1;
-    };
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        fail("cannot open: it is a folder");
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw)
-        fail(std::string("cannot open: ") + SDL_GetError());
-    uint32_t width = 0, height = 0;
-    std::string why;
-    const bool sized = ReadHeaderSize(rw, width, height, why);
-    if (sized && (width == 0 || height == 0)) {
-        why = "the picture has no pixels";
-    } else if (sized && (width > MaxSide || height > MaxSide ||
-                         uint64_t{width} * height * 4 > MaxPixelBytes)) {
-        why = "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-              " pixels, more than the " + std::to_string(MaxSide) +
-              " a side or 256 MiB that a picture may have";
     }
-    if (!why.empty()) {
-        SDL_RWclose(rw);
-        fail(why);
-    }
-    SDL_RWseek(rw, 0, RW_SEEK_SET);
-    SDL_Surface* decoded = IMG_Load_RW(rw, 1);
-    if (!decoded)
-        fail(std::string("cannot decode: ") + IMG_GetError());
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
-    if (!rgba)
-        fail(std::string("cannot convert to RGBA: ") + SDL_GetError());
-    if (static_cast<uint32_t>(rgba->w) != width || static_cast<uint32_t>(rgba->h) != height) {
-        SDL_FreeSurface(rgba);
-        fail("decoded size differs from the header's");
-    }
-    frame.width = rgba->w;
-    frame.height = rgba->h;
-    frame.pixels.resize(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        const uint8_t* src = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        uint8_t* dst = &frame.pixels[static_cast<size_t>(y) * rgba->w * 4];
-        for (int x = 0; x < rgba->w * 4; x += 4) {
-            const unsigned a = src[x + 3];
-            for (int c = 0; c < 3; ++c)
-                dst[x + c] = static_cast<uint8_t>((src[x + c] * a + 127) / 255);
-            dst[x + 3] = static_cast<uint8_t>(a);
-        }
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
 }

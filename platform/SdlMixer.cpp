@@ -1,5 +1,8 @@
 #include "platform/SdlMixer.h"
 
+#include "platform/FileRead.h"
+#include "platform/Quiet.h"
+#include "platform/SoundDecode.h"
 #include "sound/DShowHLP.h"
 
 #include <SDL.h>
@@ -16,6 +19,9 @@ struct DShowHLP::Chunk {
 bool SdlMixer::OpenDriver(const char* driver) {
     if (driver)
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+    // The audio back ends print their probing (ALSA's above all) on stderr;
+    // SDL's error says what matters.
+    StderrCapture probing;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, BufferFrames) != 0) {
@@ -29,7 +35,6 @@ bool SdlMixer::OpenDriver(const char* driver) {
 }
 
 bool SdlMixer::Open() {
-    Mix_Init(MIX_INIT_MP3);
     if (OpenDriver(nullptr)) {
         mixing_ = true;
         return true;
@@ -47,25 +52,61 @@ void SdlMixer::Close() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     mixing_ = false;
-    Mix_Quit();
 }
 
-DShowHLP::Chunk* SdlMixer::Decode(const std::string& file, std::string& reason) {
-    if (mixing_) {
-        Mix_Chunk* mix = Mix_LoadWAV(file.c_str());
-        if (!mix) {
-            reason = Mix_GetError();
-            return nullptr;
-        }
-        return new DShowHLP::Chunk{mix};
-    }
-    Mix_Music* music = Mix_LoadMUS(file.c_str());
-    if (!music) {
-        reason = Mix_GetError();
+namespace {
+
+// The decoded sound in the device's own format, as a chunk the mixer frees.
+Mix_Chunk* ToDeviceFormat(const Pcm& pcm, std::string& reason) {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(pcm.format, static_cast<Uint8>(pcm.channels), pcm.rate, format,
+                           static_cast<Uint8>(channels), rate);
+    if (!stream) {
+        reason = std::string("cannot convert the sound: ") + SDL_GetError();
         return nullptr;
     }
-    Mix_FreeMusic(music);
-    return new DShowHLP::Chunk{nullptr};
+    Mix_Chunk* chunk = nullptr;
+    if (SDL_AudioStreamPut(stream, pcm.bytes.data(), static_cast<int>(pcm.bytes.size())) == 0 &&
+        SDL_AudioStreamFlush(stream) == 0) {
+        const int available = SDL_AudioStreamAvailable(stream);
+        if (available <= 0 || static_cast<uint64_t>(available) > MaxSoundPcmBytes) {
+            reason = "decodes to more than " + std::to_string(MaxSoundPcmBytes >> 20) +
+                     " MiB for the device";
+        } else if (auto* buffer = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(available)))) {
+            chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+            if (chunk) {
+                chunk->allocated = 1;
+                chunk->abuf = buffer;
+                chunk->alen = static_cast<Uint32>(SDL_AudioStreamGet(stream, buffer, available));
+                chunk->volume = MIX_MAX_VOLUME;
+            } else {
+                SDL_free(buffer);
+            }
+        }
+    }
+    if (!chunk && reason.empty())
+        reason = std::string("cannot convert the sound: ") + SDL_GetError();
+    SDL_FreeAudioStream(stream);
+    return chunk;
+}
+
+} // namespace
+
+// The file is read once and decoded by us, so its length is known and capped
+// before any of it is decoded whole.
+DShowHLP::Chunk* SdlMixer::Decode(const std::string& file, std::string& reason) {
+    std::vector<uint8_t> bytes;
+    Pcm pcm;
+    if (!ReadWholeFile(file, MaxSoundFileBytes, bytes, reason) ||
+        !DecodeSound(bytes.data(), bytes.size(), pcm, reason))
+        return nullptr;
+    if (!mixing_)
+        return new DShowHLP::Chunk{nullptr};
+    Mix_Chunk* mix = ToDeviceFormat(pcm, reason);
+    return mix ? new DShowHLP::Chunk{mix} : nullptr;
 }
 
 void SdlMixer::Free(DShowHLP::Chunk* chunk) {

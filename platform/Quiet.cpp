@@ -1,0 +1,64 @@
+#include "platform/Quiet.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+#define VX_NO_CAPTURE 1 // a sanitizer's report must reach the terminal
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_NO_CAPTURE 1
+#endif
+#endif
+
+#ifndef VX_NO_CAPTURE
+#include <unistd.h>
+#endif
+
+StderrCapture::StderrCapture() {
+#ifndef VX_NO_CAPTURE
+    std::FILE* file = std::tmpfile();
+    if (!file)
+        return;
+    std::fflush(stderr);
+    file_ = dup(fileno(file));
+    std::fclose(file);
+    saved_ = file_ < 0 ? -1 : dup(2);
+    if (saved_ < 0 || dup2(file_, 2) < 0) {
+        if (saved_ >= 0)
+            close(saved_);
+        if (file_ >= 0)
+            close(file_);
+        saved_ = file_ = -1;
+    }
+#endif
+}
+
+StderrCapture::~StderrCapture() {
+    Finish();
+}
+
+std::string StderrCapture::Finish() {
+    std::string line;
+#ifndef VX_NO_CAPTURE
+    if (saved_ < 0)
+        return line;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    saved_ = -1;
+    char text[512];
+    const ssize_t n = pread(file_, text, sizeof text - 1, 0);
+    close(file_);
+    file_ = -1;
+    if (n <= 0)
+        return line;
+    text[n] = '\0';
+    const char* p = text;
+    while (*p == '\n' || *p == '\r' || *p == ' ')
+        ++p;
+    while (*p && *p != '\n' && *p != '\r')
+        line += *p++;
+#endif
+    return line;
+}

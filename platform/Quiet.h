@@ -1,0 +1,21 @@
+// Keeps what libraries print on stderr (libtiff warnings, ALSA probing) off
+// the terminal while it lives; the game prints one line of its own per fault,
+// and can fold what the library said into it.
+#pragma once
+
+#include <string>
+
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Ends the capture; the first non-empty line the libraries wrote, if any.
+    std::string Finish();
+
+private:
+    int saved_ = -1;
+    int file_ = -1;
+};

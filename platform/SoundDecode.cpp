@@ -1,0 +1,232 @@
+#include "platform/SoundDecode.h"
+
+#include <SDL.h>
+#include <mpg123.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// An MPEG audio frame header a decoder would take: sync, a known version,
+// layer, bit rate and sample rate.
+bool FrameHeaderAt(const uint8_t* p, size_t size, size_t at) {
+    if (at + 4 > size)
+        return false;
+    const uint8_t* h = p + at;
+    return h[0] == 0xFF && (h[1] & 0xE0) == 0xE0 && (h[1] >> 3 & 3) != 1 && (h[1] >> 1 & 3) != 0 &&
+           (h[2] >> 4) != 15 && (h[2] >> 2 & 3) != 3;
+}
+
+// Where the audio starts after any ID3v2 tags.
+size_t SkipTags(const uint8_t* p, size_t size) {
+    size_t at = 0;
+    while (at + 10 <= size && std::memcmp(p + at, "ID3", 3) == 0) {
+        const uint64_t body = uint64_t(p[at + 6] & 0x7F) << 21 | (p[at + 7] & 0x7F) << 14 |
+                              (p[at + 8] & 0x7F) << 7 | (p[at + 9] & 0x7F);
+        const uint64_t footer = (p[at + 5] & 0x10) ? 10 : 0;
+        if (10 + body + footer > size - at)
+            return size;
+        at += static_cast<size_t>(10 + body + footer);
+    }
+    return at;
+}
+
+std::string WhatItIs(const uint8_t* p, size_t size) {
+    auto is = [&](size_t at, const char* text) {
+        const size_t n = std::strlen(text);
+        return size >= at + n && std::memcmp(p + at, text, n) == 0;
+    };
+    if (is(0, "MThd"))
+        return " (it is a MIDI file)";
+    if (is(0, "OggS"))
+        return " (it is an Ogg file)";
+    if (is(0, "fLaC"))
+        return " (it is a FLAC file)";
+    if (is(0, "ID3"))
+        return " (a tag with no MPEG audio after it)";
+    return "";
+}
+
+struct MemoryStream {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+ssize_t StreamRead(void* handle, void* out, size_t count) {
+    auto* s = static_cast<MemoryStream*>(handle);
+    const size_t n = std::min(count, s->size - s->at);
+    std::memcpy(out, s->data + s->at, n);
+    s->at += n;
+    return static_cast<ssize_t>(n);
+}
+
+off_t StreamSeek(void* handle, off_t offset, int whence) {
+    auto* s = static_cast<MemoryStream*>(handle);
+    const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(s->at) : off_t(s->size);
+    const off_t to = base + offset;
+    if (to < 0 || to > off_t(s->size))
+        return -1;
+    s->at = static_cast<size_t>(to);
+    return to;
+}
+
+struct Decoder {
+    mpg123_handle* handle = nullptr;
+    ~Decoder() {
+        if (handle) {
+            mpg123_close(handle);
+            mpg123_delete(handle);
+        }
+    }
+};
+
+} // namespace
+
+std::string DurationInWords(double seconds) {
+    const long whole = static_cast<long>(seconds);
+    std::string words;
+    if (whole >= 3600) {
+        words = std::to_string(whole / 3600) + " h ";
+        words += std::to_string(whole % 3600 / 60) + " min";
+    } else if (whole >= 60) {
+        words = std::to_string(whole / 60) + " min";
+        if (whole % 60) {
+            words += ' ';
+            words += std::to_string(whole % 60);
+            words += " s";
+        }
+    } else {
+        words = std::to_string(whole) + " s";
+    }
+    return words;
+}
+
+namespace {
+
+std::string TooLong(double seconds) {
+    return "lasts " + DurationInWords(seconds) + ", at most " + DurationInWords(MaxSoundSeconds);
+}
+
+// A WAV file holds its samples as they are (or at most four times as many,
+// ADPCM), so the file's own cap bounds the decoding.
+bool DecodeWav(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_AudioSpec spec;
+    Uint8* samples = nullptr;
+    Uint32 length = 0;
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length)) {
+        why = std::string("cannot decode the WAV file: ") + SDL_GetError();
+        return false;
+    }
+    const uint64_t frameBytes = uint64_t(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const double seconds = frameBytes && spec.freq > 0 ? double(length) / frameBytes / spec.freq : 0;
+    if (seconds > MaxSoundSeconds) {
+        why = TooLong(seconds);
+    } else if (length == 0) {
+        why = "holds no sound";
+    } else {
+        pcm.format = spec.format;
+        pcm.rate = spec.freq;
+        pcm.channels = spec.channels;
+        pcm.bytes.assign(samples, samples + length);
+    }
+    SDL_FreeWAV(samples);
+    return why.empty();
+}
+
+bool DecodeMp3(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
+    static const bool started = mpg123_init() == MPG123_OK;
+    Decoder decoder;
+    int error = MPG123_OK;
+    if (started)
+        decoder.handle = mpg123_new(nullptr, &error);
+    mpg123_handle* mh = decoder.handle;
+    if (!mh) {
+        why = "cannot start the MP3 decoder";
+        return false;
+    }
+    // Quiet: the game prints its own line. No read-ahead: with it, a stream of
+    // one frame fails for want of a second header to confirm the first.
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD, 0);
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i)
+        mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    MemoryStream stream{data, size, 0};
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_replace_reader_handle(mh, &StreamRead, &StreamSeek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh, &stream) != MPG123_OK ||
+        mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
+        channels < 1 || channels > 2) {
+        why = std::string("cannot decode: ") + mpg123_strerror(mh);
+        return false;
+    }
+    // Counting the frames reads only their headers: fast even for hours.
+    mpg123_scan(mh);
+    const off_t length = mpg123_length(mh);
+    const uint64_t bytesPerFrame = uint64_t(channels) * 2;
+    auto tooLong = [&](double seconds) {
+        why = TooLong(seconds);
+        return false;
+    };
+    auto tooBig = [&](uint64_t bytes) {
+        why = "decodes to more than " + std::to_string(bytes >> 20) + " MiB, at most " +
+              std::to_string(MaxSoundPcmBytes >> 20) + " MiB";
+        return false;
+    };
+    if (length > 0 && length > off_t(rate) * MaxSoundSeconds)
+        return tooLong(double(length) / rate);
+    if (length > 0 && uint64_t(length) * bytesPerFrame > MaxSoundPcmBytes)
+        return tooBig(uint64_t(length) * bytesPerFrame);
+    if (length > 0)
+        pcm.bytes.reserve(size_t(length) * bytesPerFrame);
+    // The count can be wrong (a broken stream): the cap holds while decoding too.
+    const uint64_t maxBytes =
+        std::min<uint64_t>(uint64_t(rate) * MaxSoundSeconds * bytesPerFrame, MaxSoundPcmBytes);
+    unsigned char buffer[16384];
+    for (;;) {
+        size_t got = 0;
+        const int result = mpg123_read(mh, buffer, sizeof buffer, &got);
+        if (pcm.bytes.size() + got > maxBytes) {
+            why = "lasts more than " + DurationInWords(MaxSoundSeconds);
+            return false;
+        }
+        pcm.bytes.insert(pcm.bytes.end(), buffer, buffer + got);
+        if (result == MPG123_DONE)
+            break;
+        if (result == MPG123_NEW_FORMAT) {
+            why = "changes its sample rate or channels part way";
+            return false;
+        }
+        if (result != MPG123_OK) {
+            why = std::string("cannot decode: ") + mpg123_strerror(mh);
+            return false;
+        }
+    }
+    if (pcm.bytes.empty()) {
+        why = "holds no sound";
+        return false;
+    }
+    pcm.format = AUDIO_S16SYS;
+    pcm.rate = static_cast<int>(rate);
+    pcm.channels = channels;
+    return true;
+}
+
+} // namespace
+
+bool DecodeSound(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
+    pcm = {};
+    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
+        return DecodeWav(data, size, pcm, why);
+    if (!FrameHeaderAt(data, size, SkipTags(data, size))) {
+        why = "not an MP3 or WAV sound" + WhatItIs(data, size);
+        return false;
+    }
+    return DecodeMp3(data, size, pcm, why);
+}

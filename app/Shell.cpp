@@ -16,9 +16,11 @@
 #include "app/WindowProc.h"
 #include "game/Assets.h"
 #include "game/World.h"
+#include "platform/Display.h"
 #include "platform/GameWindow.h"
 #include "platform/ImageLoad.h"
 #include "platform/MessageBox.h"
+#include "platform/Quiet.h"
 #include "platform/SdlMixer.h"
 #include "sound/DShowHLP.h"
 
@@ -40,6 +42,9 @@ public:
     void LoadSound(const std::string& file, const std::string& name, std::string& reason) override {
         DShowHLP::Load(folder_ + file, name, reason);
     }
+    void ReportFailure(const std::string& failure) override {
+        std::fprintf(stderr, "stgame: %s\n", failure.c_str());
+    }
     void ShowMessage(const char* caption, const char* text) override {
         ShowMessageBox(caption, text);
     }
@@ -50,11 +55,20 @@ private:
 
 // The process ends here; the audio thread is stopped first so that it cannot
 // run into the sound table as the statics go.
-int StartupFailed(const std::string& what) {
-    std::fprintf(stderr, "stgame: %s\n", what.c_str());
+int EndFailedStartup() {
     DShowHLP::Shutdown();
     SDL_Quit();
     return 1;
+}
+
+// The line first, since the box is modal; then the box where a display can
+// show one.
+int StartupFailed(const std::string& what, bool box = true) {
+    std::fprintf(stderr, "stgame: %s\n", what.c_str());
+    std::fflush(stderr);
+    if (box)
+        ShowMessageBox("D2Dデモ", what.c_str());
+    return EndFailedStartup();
 }
 
 // Statics, because the timer thread may still be inside a tick when the timer
@@ -73,8 +87,17 @@ long DeviceLossFrame() {
 
 int RunGame(const ShellOptions& options) {
     // Our layer in place of the platform's factories: video, events, timer.
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0)
-        return StartupFailed(std::string("cannot start SDL: ") + SDL_GetError());
+    // The video back ends print their probing (Wayland's above all); the
+    // failure line says what matters.
+    StderrCapture probing;
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
+    probing.Finish();
+    if (!started)
+        return StartupFailed(std::string("no display or no video: ") + SDL_GetError(), false);
+    std::string error;
+    if (!HasVisibleDisplay(error))
+        return StartupFailed(error, false);
+    ExitOnDisplayFaults();
     if (!RegisterWindowEvents())
         return StartupFailed("no SDL user events left");
 
@@ -86,16 +109,25 @@ int RunGame(const ShellOptions& options) {
                                                    : options.dataFolder);
     std::string failure;
     if (!LoadAssets(assets, failure))
-        return StartupFailed(failure);
+        return EndFailedStartup(); // it has told why and shown its box
 
     ResetGame();
 
-    std::string error;
     auto window = std::make_unique<GameWindow>();
     if (!CreateDeviceIndependentResources(*window, error))
         return StartupFailed("cannot make the drawing resources: " + error);
-    if (!window->Open(WindowTitle, ClientWidth, ClientHeight, error))
-        return StartupFailed("cannot open the window: " + error);
+    // OpenGL is checked before the window shows, so that a machine without
+    // 3.3 never sees a black window. Mesa's loader chatter is folded into
+    // the line.
+    StderrCapture glChatter;
+    const bool opened = window->Open(WindowTitle, ClientWidth, ClientHeight, error);
+    const bool usable = opened && window->CheckOpenGl(error);
+    const std::string said = glChatter.Finish();
+    if (!usable) {
+        window.reset();
+        return StartupFailed((opened ? "" : "cannot open the window: ") + error +
+                             (said.empty() ? "" : " (" + said + ")"));
+    }
     window->SetIcon(WindowIconPng, WindowIconPngSize);
 
     DShowPlayer sound;

@@ -9,13 +9,16 @@ constexpr const char* MessageCaption = "D2Dデモ";
 constexpr const char* ImageMessage = "画像ファイルが開けません";
 constexpr const char* SoundMessage = "サウンドファイルが開けません";
 
+// The least size of each picture: the right and bottom edges of the regions
+// the game draws from it (the backdrop layers and title; the sheet's sprites).
 struct ImageAsset {
     const char* file;
     ImageFrame* frame;
+    int minWidth, minHeight;
 };
 const ImageAsset Images[] = {
-    {"images\\back01.png", &BackgroundFrame},
-    {"images\\jiki1.png", &SpriteSheetFrame},
+    {"images\\back01.png", &BackgroundFrame, 1800, 3072},
+    {"images\\jiki1.png", &SpriteSheetFrame, 1600, 3600},
 };
 
 struct SoundAsset {
@@ -49,10 +52,19 @@ bool LoadAssets(AssetSource& source, std::string& failure) {
         for (const ImageAsset& image : Images) {
             file = image.file;
             source.LoadImage(image.file, *image.frame, reason);
+            // Drawing from outside a picture would show garbage: refuse it.
+            if (image.frame->width < image.minWidth || image.frame->height < image.minHeight) {
+                reason = "picture " + std::to_string(image.frame->width) + " x " +
+                         std::to_string(image.frame->height) + ", needs at least " +
+                         std::to_string(image.minWidth) + " x " + std::to_string(image.minHeight);
+                *image.frame = {};
+                throw -1;
+            }
         }
     } catch (...) {
-        source.ShowMessage(MessageCaption, ImageMessage);
         failure = Failure(file, reason);
+        source.ReportFailure(failure);
+        source.ShowMessage(MessageCaption, ImageMessage);
         return false;
     }
     try {
@@ -61,8 +73,9 @@ bool LoadAssets(AssetSource& source, std::string& failure) {
             source.LoadSound(sound.file, sound.name, reason);
         }
     } catch (...) {
-        source.ShowMessage(MessageCaption, SoundMessage);
         failure = Failure(file, reason);
+        source.ReportFailure(failure);
+        source.ShowMessage(MessageCaption, SoundMessage);
         return false;
     }
     return true;

@@ -18,10 +18,14 @@ public:
     virtual void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) = 0;
     virtual void LoadSound(const std::string& file, const std::string& name,
                            std::string& reason) = 0;
+    // "FILE: REASON" of a failure, told before its message box shows (the box
+    // is modal, so a terminal says why at once).
+    virtual void ReportFailure(const std::string& failure) = 0;
     // Modal, OK only, no owner window; returns when the user has closed it.
     virtual void ShowMessage(const char* caption, const char* text) = 0;
 };
 
-// Loads every file in its order. On the first failure shows the message of
-// its kind and returns false, with "FILE: REASON" in `failure`.
+// Loads every file in its order. On the first failure reports it, shows the
+// message of its kind and returns false, with "FILE: REASON" in `failure`.
+// A picture smaller than the regions the game draws from fails too.
 bool LoadAssets(AssetSource& source, std::string& failure);

@@ -24,27 +24,27 @@ namespace {
 
 std::string OpenError(const std::string& path, int error) {
     switch (error) {
-    case ENOENT: {
+        case ENOENT: {
 #ifdef S_ISLNK
-        struct stat link;
-        if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-            return "is a link to a file that does not exist";
+            struct stat link;
+            if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+                return "is a link to a file that does not exist";
 #endif
-        return "no such file";
-    }
-    case ENOTDIR:
-        return "no such file (a part of its path is not a folder)";
-    case EACCES:
-    case EPERM:
-        return "no permission to read it";
+            return "no such file";
+        }
+        case ENOTDIR:
+            return "no such file (a part of its path is not a folder)";
+        case EACCES:
+        case EPERM:
+            return "no permission to read it";
 #ifdef ELOOP
-    case ELOOP:
-        return "is a link that loops back on itself";
+        case ELOOP:
+            return "is a link that loops back on itself";
 #endif
-    case EISDIR:
-        return "is a folder";
-    default:
-        return std::string("cannot open: ") + std::strerror(error);
+        case EISDIR:
+            return "is a folder";
+        default:
+            return std::string("cannot open: ") + std::strerror(error);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <epoxy/gl.h>
 
 #include "platform/GlRenderer.h"
 
@@ -45,6 +46,24 @@ void GameWindow::SetIcon(const unsigned char* png, unsigned long size) {
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
     }
+}
+
+bool GameWindow::CheckOpenGl(std::string& error) {
+    SDL_GLContext context = SDL_GL_CreateContext(window_);
+    if (!context) {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    const int version = epoxy_gl_version();
+    const bool desktop = epoxy_is_desktop_gl();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(context);
+    if (version < 33 || !desktop) {
+        error = "no OpenGL 3.3: the driver gives " + std::string(desktop ? "" : "OpenGL ES ") +
+                std::to_string(version / 10) + "." + std::to_string(version % 10);
+        return false;
+    }
+    return true;
 }
 
 void GameWindow::Show() {

@@ -22,6 +22,10 @@ public:
     // The title bar's and the task switcher's picture, from PNG bytes; a
     // picture that does not decode leaves the window without one.
     void SetIcon(const unsigned char* png, unsigned long size);
+
+    // Makes and drops one context, so that a machine without OpenGL 3.3 is
+    // told so before the window shows. False with the reason.
+    bool CheckOpenGl(std::string& error);
     void Show();
     SDL_Window* Handle() const { return window_; }
 

@@ -21,26 +21,26 @@ enum class Format { Png, Jpeg, Bmp, Gif, Tga, Webp, Tiff, Qoi, Pnm, Pcx };
 
 const char* FormatName(Format format) {
     switch (format) {
-    case Format::Png:
-        return "PNG";
-    case Format::Jpeg:
-        return "JPEG";
-    case Format::Bmp:
-        return "BMP";
-    case Format::Gif:
-        return "GIF";
-    case Format::Tga:
-        return "TGA";
-    case Format::Webp:
-        return "WebP";
-    case Format::Tiff:
-        return "TIFF";
-    case Format::Qoi:
-        return "QOI";
-    case Format::Pnm:
-        return "PNM";
-    case Format::Pcx:
-        return "PCX";
+        case Format::Png:
+            return "PNG";
+        case Format::Jpeg:
+            return "JPEG";
+        case Format::Bmp:
+            return "BMP";
+        case Format::Gif:
+            return "GIF";
+        case Format::Tga:
+            return "TGA";
+        case Format::Webp:
+            return "WebP";
+        case Format::Tiff:
+            return "TIFF";
+        case Format::Qoi:
+            return "QOI";
+        case Format::Pnm:
+            return "PNM";
+        case Format::Pcx:
+            return "PCX";
     }
     return "?";
 }
@@ -354,8 +354,8 @@ void PngWarning(png_structp, png_const_charp) {} // the game prints its own line
 // Straight RGBA rows, 8 bits a channel, as the other decoders give them.
 bool DecodePng(const uint8_t* data, size_t size, ImageFrame& frame, std::string& why) {
     PngSource source{data, size, 0, {}};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, &PngFailed,
-                                             &PngWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, &PngFailed, &PngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -397,26 +397,26 @@ bool DecodePng(const uint8_t* data, size_t size, ImageFrame& frame, std::string&
 
 SDL_Surface* DecodeWithSdl(Format format, SDL_RWops* rw) {
     switch (format) {
-    case Format::Jpeg:
-        return IMG_LoadJPG_RW(rw);
-    case Format::Bmp:
-        return IMG_LoadBMP_RW(rw);
-    case Format::Gif:
-        return IMG_LoadGIF_RW(rw);
-    case Format::Tga:
-        return IMG_LoadTGA_RW(rw);
-    case Format::Webp:
-        return IMG_LoadWEBP_RW(rw);
-    case Format::Tiff:
-        return IMG_LoadTIF_RW(rw);
-    case Format::Qoi:
-        return IMG_LoadQOI_RW(rw);
-    case Format::Pnm:
-        return IMG_LoadPNM_RW(rw);
-    case Format::Pcx:
-        return IMG_LoadPCX_RW(rw);
-    case Format::Png:
-        break;
+        case Format::Jpeg:
+            return IMG_LoadJPG_RW(rw);
+        case Format::Bmp:
+            return IMG_LoadBMP_RW(rw);
+        case Format::Gif:
+            return IMG_LoadGIF_RW(rw);
+        case Format::Tga:
+            return IMG_LoadTGA_RW(rw);
+        case Format::Webp:
+            return IMG_LoadWEBP_RW(rw);
+        case Format::Tiff:
+            return IMG_LoadTIF_RW(rw);
+        case Format::Qoi:
+            return IMG_LoadQOI_RW(rw);
+        case Format::Pnm:
+            return IMG_LoadPNM_RW(rw);
+        case Format::Pcx:
+            return IMG_LoadPCX_RW(rw);
+        case Format::Png:
+            break;
     }
     return nullptr;
 }

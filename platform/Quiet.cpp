@@ -15,6 +15,16 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
+
+namespace {
+std::atomic<int> Terminal{2};
+}
+
+int StderrCapture::TerminalFd() {
+    return Terminal.load();
+}
+
 StderrCapture::StderrCapture() {
 #ifndef VX_NO_CAPTURE
     std::FILE* file = std::tmpfile();
@@ -30,7 +40,9 @@ StderrCapture::StderrCapture() {
         if (file_ >= 0)
             close(file_);
         saved_ = file_ = -1;
+        return;
     }
+    Terminal.store(saved_);
 #endif
 }
 
@@ -45,6 +57,7 @@ std::string StderrCapture::Finish() {
         return line;
     std::fflush(stderr);
     dup2(saved_, 2);
+    Terminal.store(2);
     close(saved_);
     saved_ = -1;
     char text[512];

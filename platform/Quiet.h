@@ -15,6 +15,9 @@ public:
     // Ends the capture; the first non-empty line the libraries wrote, if any.
     std::string Finish();
 
+    // Where a line of ours goes while a capture runs: the terminal's stderr.
+    static int TerminalFd();
+
 private:
     int saved_ = -1;
     int file_ = -1;

@@ -121,7 +121,8 @@ bool DecodeWav(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
         return false;
     }
     const uint64_t frameBytes = uint64_t(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    const double seconds = frameBytes && spec.freq > 0 ? double(length) / frameBytes / spec.freq : 0;
+    const double seconds =
+        frameBytes && spec.freq > 0 ? double(length) / frameBytes / spec.freq : 0;
     if (seconds > MaxSoundSeconds) {
         why = TooLong(seconds);
     } else if (length == 0) {

@@ -2,6 +2,7 @@
 // where a failure stops, and which message it shows.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -13,19 +14,26 @@ class FakeSource : public AssetSource {
 public:
     std::set<std::string> missing;
     bool oddError = false; // a loader failing with something other than -1
+    std::map<std::string, std::pair<int, int>> sizes; // pictures not of the shipped size
     std::vector<std::string> tried, messages;
+    std::vector<std::string> told; // failure lines and messages, in the order they came
 
     void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) override {
         tried.push_back(file);
         Fail(file, reason);
-        frame.width = 1;
+        const bool back = file == "images\\back01.png";
+        auto [w, h] =
+            sizes.count(file) ? sizes[file] : std::pair{back ? 1800 : 1600, back ? 3072 : 3600};
+        frame.width = w, frame.height = h;
     }
     void LoadSound(const std::string& file, const std::string& name, std::string& reason) override {
         tried.push_back(file + " as " + name);
         Fail(file, reason);
     }
+    void ReportFailure(const std::string& failure) override { told.push_back("line " + failure); }
     void ShowMessage(const char* caption, const char* text) override {
         messages.push_back(std::string(caption) + "|" + text);
+        told.push_back("box");
     }
 
 private:
@@ -53,8 +61,8 @@ TEST(LoadAssets, EveryFileInOrderAndNoMessage) {
     EXPECT_TRUE(LoadAssets(source, failure));
     EXPECT_EQ(source.tried, AllFiles);
     EXPECT_TRUE(source.messages.empty());
-    EXPECT_EQ(BackgroundFrame.width, 1);
-    EXPECT_EQ(SpriteSheetFrame.width, 1);
+    EXPECT_EQ(BackgroundFrame.width, 1800);
+    EXPECT_EQ(SpriteSheetFrame.width, 1600);
     BackgroundFrame = {}, SpriteSheetFrame = {};
 }
 
@@ -83,6 +91,8 @@ TEST(LoadAssets, TheFirstFailureStopsWithItsMessage) {
                       std::vector<std::string>(AllFiles.begin(), AllFiles.begin() + c.tried))
                 << c.missing;
             EXPECT_EQ(source.messages, std::vector<std::string>{c.message}) << c.missing;
+            EXPECT_EQ(source.told, (std::vector<std::string>{"line " + failure, "box"}))
+                << "the line comes before the modal box";
             if (oddError)
                 EXPECT_EQ(failure, std::string(c.file) + ": cannot be loaded");
             else if (c.tried == AllFiles.size()) // its reason names the file already
@@ -91,6 +101,35 @@ TEST(LoadAssets, TheFirstFailureStopsWithItsMessage) {
                 EXPECT_EQ(failure, std::string(c.file) + ": No such file");
         }
     }
+}
+
+// A picture smaller than the regions drawn from it would be drawn as garbage.
+TEST(LoadAssets, RefusesPicturesSmallerThanTheRegionsDrawnFromThem) {
+    struct Case {
+        const char* file;
+        int width, height;
+        const char* failure; // empty: accepted
+    } cases[] = {
+        {"images\\back01.png", 1, 1,
+         "images/back01.png: picture 1 x 1, needs at least 1800 x 3072"},
+        {"images\\back01.png", 1800, 3071,
+         "images/back01.png: picture 1800 x 3071, needs at least 1800 x 3072"},
+        {"images\\jiki1.png", 1599, 3600,
+         "images/jiki1.png: picture 1599 x 3600, needs at least 1600 x 3600"},
+        {"images\\jiki1.png", 1, 1, "images/jiki1.png: picture 1 x 1, needs at least 1600 x 3600"},
+        {"images\\jiki1.png", 2000, 4000, ""},
+    };
+    for (const Case& c : cases) {
+        FakeSource source;
+        source.sizes[c.file] = {c.width, c.height};
+        std::string failure;
+        EXPECT_EQ(LoadAssets(source, failure), *c.failure == 0) << c.failure;
+        EXPECT_EQ(failure, c.failure);
+        if (*c.failure) {
+            EXPECT_EQ(source.messages, std::vector<std::string>{ImageMessage});
+        }
+    }
+    BackgroundFrame = {}, SpriteSheetFrame = {};
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -63,14 +65,44 @@ protected:
     SdlMixer mixer;
 };
 
-TEST_F(SdlMixerTest, UnreadableFilesFailToLoad) {
-    std::string reason;
-    for (const char* file : {"missing.mp3", "broken.mp3"}) {
-        reason.clear();
-        EXPECT_THROW(DShowHLP::Load(dir + file, "x", reason), int) << file;
-        EXPECT_FALSE(reason.empty()) << file;
+// `frames` silent MPEG-2.5 layer III frames, 8 kHz mono: 72 ms in 72 bytes each.
+void WriteSilentMp3(const std::string& path, long frames) {
+    std::string frame(72, '\0');
+    frame[0] = '\xFF', frame[1] = '\xE3', frame[2] = '\x18', frame[3] = '\xC0';
+    std::ofstream out(path, std::ios::binary);
+    for (long i = 0; i < frames; ++i)
+        out << frame;
+}
+
+TEST_F(SdlMixerTest, UnreadableFilesFailToLoadWithTheirReason) {
+    WriteSilentMp3(dir + "hour.mp3", 50000);
+    std::ofstream(dir + "midi.mp3", std::ios::binary)
+        << std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26);
+    std::remove((dir + "zero.mp3").c_str());
+    ASSERT_EQ(symlink("/dev/zero", (dir + "zero.mp3").c_str()), 0);
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"missing.mp3", "no such file"},
+        {"broken.mp3", "not an MP3 or WAV sound"},
+        {"midi.mp3", "not an MP3 or WAV sound (it is a MIDI file)"},
+        {"zero.mp3", "is not a regular file (a device)"},
+        {"hour.mp3", "lasts 1 h 0 min, at most 15 min"},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_THROW(DShowHLP::Load(dir + c.file, "x", reason), int) << c.file;
+        EXPECT_EQ(reason, c.reason) << c.file;
     }
     EXPECT_TRUE(DShowHLP::Sounds.empty());
+}
+
+TEST_F(SdlMixerTest, AOneFrameMp3Loads) {
+    WriteSilentMp3(dir + "one.mp3", 1);
+    std::string reason;
+    DShowHLP::Load(dir + "one.mp3", "one", reason);
+    EXPECT_EQ(DShowHLP::Sounds.count("one"), 1u) << reason;
 }
 
 TEST_F(SdlMixerTest, ALoopRestartsFromTheAudioThreadUntilPlayedOnce) {

@@ -6,6 +6,8 @@
 #include "Fixtures.h"
 #include "platform/ImageLoad.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Loaded {
@@ -113,21 +115,96 @@ TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
     WriteBytes(dir.Path() / "text.png", {'h', 'e', 'l', 'l', 'o', '\n'});
     WriteBytes(dir.Path() / "empty.png", {});
     std::filesystem::create_directories(dir.Path() / "folder.png");
+    ASSERT_EQ(mkfifo((dir.Path() / "fifo.png").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.Path() / "device.png");
+    std::filesystem::create_symlink(dir.Path() / "nowhere.png", dir.Path() / "dangling.png");
+    std::filesystem::create_symlink(dir.Path() / "loop.png", dir.Path() / "loop.png");
+    // An ancillary chunk that says it runs far past the end of the file.
+    std::vector<uint8_t> overlong = good;
+    const uint8_t chunk[] = {0, 0, 0x10, 0, 't', 'E', 'X', 't', 'a', 'b'};
+    overlong.resize(33 + sizeof chunk);
+    std::copy(chunk, chunk + sizeof chunk, overlong.begin() + 33);
+    WriteBytes(dir.Path() / "overlong.png", overlong);
+    // Starts like a JPEG, but the rest is SVG text: nothing may decode it as SVG.
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='40000' height='40000'/>";
+    std::vector<uint8_t> disguised = {0xFF, 0xD8, 0xFF};
+    disguised.insert(disguised.end(), svg.begin(), svg.end());
+    disguised.push_back(0xFF), disguised.push_back(0xD9);
+    WriteBytes(dir.Path() / "svg.jpg", disguised);
+    // Headers of other formats announcing 100000 or 65535 a side.
+    std::vector<uint8_t> bmp(54, 0);
+    bmp[0] = 'B', bmp[1] = 'M', bmp[14] = 40;
+    bmp[18] = 0xA0, bmp[19] = 0x86, bmp[20] = 0x01; // 100000 wide
+    bmp[22] = 0xA0, bmp[23] = 0x86, bmp[24] = 0x01; // and high
+    WriteBytes(dir.Path() / "huge.bmp", bmp);
+    WriteBytes(dir.Path() / "huge.gif",
+               {'G', 'I', 'F', '8',  '9',  'a',  1,    0, 1, 0, 0,    0,    0, 0x2C, 0,
+                0,   0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x84, 0x5F, 0, 0x3B});
+    WriteBytes(dir.Path() / "huge.webp",
+               {'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E',  'B',  'P', 'V',  'P',  '8',
+                'X', 10,  0,   0,   0,  0, 0, 0, 0,   0xFF, 0xFF, 0,   0xFF, 0xFF, 0});
 
     struct Case {
         const char* file;
         const char* reasonHas;
     } cases[] = {
-        {"missing.png", "cannot open"},      {"truncated.png", "cannot decode"},
-        {"corrupt.png", "cannot decode"},    {"huge.png", "100000 x 100000"},
-        {"wide.png", "16384 x 16384"},       {"huge.jpg", "40000 x 40000"},
-        {"truncated.jpg", "truncated JPEG"}, {"text.png", "not a PNG"},
-        {"empty.png", "not a PNG"},          {"folder.png", "folder"},
+        {"missing.png", "no such file"},
+        {"truncated.png", "cannot decode"},
+        {"corrupt.png", "cannot decode"},
+        {"huge.png", "100000 x 100000"},
+        {"wide.png", "16384 x 16384"},
+        {"huge.jpg", "40000 x 40000"},
+        {"truncated.jpg", "truncated JPEG"},
+        {"text.png", "not a picture"},
+        {"empty.png", "is empty"},
+        {"folder.png", "is a folder"},
+        {"fifo.png", "is not a regular file (a FIFO)"},
+        {"device.png", "is not a regular file (a device)"},
+        {"dangling.png", "link to a file that does not exist"},
+        {"loop.png", "loops"},
+        {"overlong.png", "cannot decode: the file ends inside a chunk"},
+        {"svg.jpg", "corrupt JPEG"},
+        {"huge.bmp", "BMP picture is 100000 x 100000"},
+        {"huge.gif", "GIF picture is 65535 x 65535"},
+        {"huge.webp", "WebP picture is 65536 x 65536"},
     };
     for (const Case& c : cases) {
         Loaded l = Load((dir.Path() / c.file).string());
         EXPECT_FALSE(l.ok) << c.file;
         EXPECT_NE(l.reason.find(c.file), std::string::npos) << l.reason;
         EXPECT_NE(l.reason.find(c.reasonHas), std::string::npos) << c.file << ": " << l.reason;
+    }
+}
+
+// Every format with a size in its header is read, not only the shipped PNG.
+TEST(LoadImageFrame, ReadsOtherFormats) {
+    TempFolder dir;
+    SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(red, nullptr);
+    SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+    ASSERT_EQ(SDL_SaveBMP(red, (dir.Path() / "red.bmp").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(red);
+    WriteBytes(dir.Path() / "red.webp",
+               {0x52, 0x49, 0x46, 0x46, 0x1c, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50,
+                0x56, 0x50, 0x38, 0x4c, 0x0f, 0x00, 0x00, 0x00, 0x2f, 0x02, 0x40, 0x00,
+                0x00, 0x07, 0x10, 0xfd, 0x8f, 0xfe, 0x07, 0x22, 0xa2, 0xff, 0x01, 0x00});
+    WriteBytes(dir.Path() / "red.gif",
+               {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0,
+                0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
+                0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x03,
+                0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x84, 0x5f, 0x00, 0x3b});
+    // An uncompressed true-colour TGA, pixels stored blue, green, red.
+    std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20};
+    for (int i = 0; i < 6; ++i)
+        tga.insert(tga.end(), {0, 0, 255});
+    WriteBytes(dir.Path() / "red.tga", tga);
+    for (const char* file : {"red.bmp", "red.webp", "red.gif", "red.tga"}) {
+        Loaded l = Load((dir.Path() / file).string());
+        ASSERT_TRUE(l.ok) << file << ": " << l.reason;
+        EXPECT_EQ(l.frame.width, 3) << file;
+        EXPECT_EQ(l.frame.height, 2) << file;
+        EXPECT_EQ((std::vector<uint8_t>(l.frame.pixels.begin(), l.frame.pixels.begin() + 4)),
+                  (std::vector<uint8_t>{255, 0, 0, 255}))
+            << file;
     }
 }

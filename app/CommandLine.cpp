@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/DataFolder.h"
+#include "app/Settings.h"
 #include "game/World.h"
 
 #ifndef VX_VERSION
@@ -32,6 +33,22 @@ const CommandOption CommandOptions[] = {
          if (!IsDataFolder(o.dataFolder))
              error = "'" + o.dataFolder + "' holds no images and sound folders";
          return error.empty();
+     }},
+    {"--scale", "N", "open the window N times 600 x 720 (0.25 to 8; remembered)",
+     [](ShellOptions& o, std::string_view value, std::string& error) {
+         if (!ParseScale(value, o.scale))
+             error.assign("not a scale from 0.25 to 8: ").append(value);
+         return error.empty();
+     }},
+    {"--fullscreen", nullptr, "start fullscreen (F11 or Alt+Enter switch)",
+     [](ShellOptions& o, std::string_view, std::string&) {
+         o.fullscreen = 1;
+         return true;
+     }},
+    {"--windowed", nullptr, "start in a window",
+     [](ShellOptions& o, std::string_view, std::string&) {
+         o.fullscreen = 0;
+         return true;
      }},
 };
 const size_t CommandOptionCount = std::size(CommandOptions);

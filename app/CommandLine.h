@@ -11,6 +11,8 @@ struct ShellOptions {
     bool help = false;
     bool version = false;
     std::string dataFolder; // empty: searched for
+    double scale = 0;       // 0: as remembered, else fitted to the display
+    int fullscreen = -1;    // -1: as remembered; 0 windowed, 1 fullscreen
 };
 
 struct CommandOption {

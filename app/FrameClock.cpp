@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 std::atomic<int32_t> WindowInactive{0};
+std::atomic<int32_t> GamePaused{0};
 std::atomic<uint32_t> LastTickTime{0};
 
 void OnFrameTimer(MillisecondClock clock, PaintRequests& requests) {
@@ -10,7 +11,7 @@ void OnFrameTimer(MillisecondClock clock, PaintRequests& requests) {
     uint32_t elapsed = now - LastTickTime.exchange(now);
     if (elapsed < MinTickGapMs)
         return;
-    if (WindowInactive.load())
+    if (WindowInactive.load() || GamePaused.load())
         return;
     requests.Request();
 }

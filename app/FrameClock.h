@@ -8,6 +8,8 @@
 // 1 while the window is not active (focus lost or minimised): no frames are
 // asked for then. Written by the window thread, read by the timer thread.
 extern std::atomic<int32_t> WindowInactive;
+// 1 while the player has paused the game: no frames either, as if inactive.
+extern std::atomic<int32_t> GamePaused;
 // The clock at the previous tick. The unsigned difference makes the counter's
 // wrap harmless.
 extern std::atomic<uint32_t> LastTickTime;

@@ -70,11 +70,10 @@ bool ParseLine(const std::string& raw, Settings& s, std::string& why) {
             s.scale = 0;
             return true;
         }
-        if (!ParseNumber(value, MinScale, MaxScale, number)) {
+        if (!ParseScale(value, s.scale)) {
             why = "scale is not auto or a number from 0.25 to 8";
             return false;
         }
-        s.scale = number;
     } else if (key == "fullscreen") {
         if (!ParseBool(value, s.fullscreen)) {
             why = "fullscreen is not 0 or 1";
@@ -100,22 +99,27 @@ bool ParseLine(const std::string& raw, Settings& s, std::string& why) {
 
 } // namespace
 
-std::string SettingsPath() {
+bool ParseScale(std::string_view text, double& scale) {
+    return ParseNumber(std::string(text), MinScale, MaxScale, scale);
+}
+
+std::string ConfigHome() {
 #ifdef _WIN32
     const char* appData = std::getenv("APPDATA");
-    if (appData && *appData)
-        return std::string(appData) + "\\vortanix\\settings.ini";
-    return {};
+    return appData && *appData ? appData : "";
 #else
-    // The spec of the base directories: a relative value is to be ignored.
+    // The base directory spec: a relative value is to be ignored.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/')
-        return std::string(config) + "/vortanix/settings.ini";
+        return config;
     const char* home = std::getenv("HOME");
-    if (home && *home)
-        return std::string(home) + "/.config/vortanix/settings.ini";
-    return {};
+    return home && *home ? std::string(home) + "/.config" : "";
 #endif
+}
+
+std::string SettingsPath() {
+    const std::string home = ConfigHome();
+    return home.empty() ? "" : (std::filesystem::path(home) / "vortanix" / "settings.ini").string();
 }
 
 Settings ParseSettings(const std::string& text, std::string& problem) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct Settings {
     double scale = 0; // 0: fit the display (1, or less on a small one)
@@ -15,6 +16,10 @@ struct Settings {
 constexpr double MinScale = 0.25, MaxScale = 8;
 constexpr int VolumeStep = 10;
 
+// $XDG_CONFIG_HOME, else ~/.config (%APPDATA% on Windows); empty when no
+// home is known.
+std::string ConfigHome();
+
 // $XDG_CONFIG_HOME/vortanix/settings.ini, else ~/.config/vortanix/settings.ini
 // (%APPDATA%\vortanix on Windows). Empty when no home is known.
 std::string SettingsPath();
@@ -23,6 +28,8 @@ std::string SettingsPath();
 // described in `problem` (one line, empty when all was read).
 Settings ParseSettings(const std::string& text, std::string& problem);
 std::string FormatSettings(const Settings& settings);
+// A scale as the file and --scale give it, MinScale to MaxScale.
+bool ParseScale(std::string_view text, double& scale);
 
 // A missing file gives the defaults silently; a damaged one gives the
 // defaults for what could not be read, and `problem` says what.

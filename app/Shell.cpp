@@ -8,12 +8,14 @@
 #include <utility>
 
 #include "app/CommandLine.h"
+#include "app/Comforts.h"
 #include "app/DataFolder.h"
 #include "app/DeviceResources.h"
 #include "app/FrameClock.h"
 #include "app/Paint.h"
 #include "app/WindowIcon.h"
 #include "app/WindowProc.h"
+#include "app/WindowScale.h"
 #include "game/Assets.h"
 #include "game/World.h"
 #include "platform/Display.h"
@@ -75,6 +77,22 @@ int StartupFailed(const std::string& what, bool box = true) {
 // is removed; SDL_Quit waits for that thread.
 PaintRequests Paints(&PostPaintEvent);
 
+class MixerAudio final : public ComfortAudio {
+public:
+    void SetLevel(double fraction) override { SystemMixer().SetLevel(fraction); }
+    void SetPaused(bool paused) override { SystemMixer().SetPaused(paused); }
+};
+
+// What settings.ini holds, with a damaged file told in one line.
+Settings RememberedSettings(const std::string& path) {
+    std::string problem;
+    Settings saved = LoadSettings(path, problem);
+    if (!problem.empty())
+        std::fprintf(stderr, "stgame: %s: %s; defaults used for it\n", path.c_str(),
+                     problem.c_str());
+    return saved;
+}
+
 // Test hook, not for players: VX_TEST_DEVICE_LOSS=N makes the device report a
 // loss at the end of the N-th frame, so the windowed test sees the device
 // resources rebuilt from the kept frames.
@@ -116,11 +134,21 @@ int RunGame(const ShellOptions& options) {
     auto window = std::make_unique<GameWindow>();
     if (!CreateDeviceIndependentResources(*window, error))
         return StartupFailed("cannot make the drawing resources: " + error);
+    // The command line wins for this run; a scale it gives is remembered.
+    const std::string settingsPath = SettingsPath();
+    Settings saved = RememberedSettings(settingsPath);
+    const bool scaleGiven = options.scale > 0 && options.scale != saved.scale;
+    if (options.scale > 0)
+        saved.scale = options.scale;
+    SDL_Rect usableArea{0, 0, 0, 0};
+    SDL_GetDisplayUsableBounds(0, &usableArea);
+    const double scale = ChooseWindowScale(saved.scale, usableArea.w, usableArea.h);
     // OpenGL is checked before the window shows, so that a machine without
     // 3.3 never sees a black window. Mesa's loader chatter is folded into
     // the line.
     StderrCapture glChatter;
-    const bool opened = window->Open(WindowTitle, ClientWidth, ClientHeight, error);
+    const bool opened = window->Open(WindowTitle, ScaledSize(ClientWidth, scale),
+                                     ScaledSize(ClientHeight, scale), error);
     const bool usable = opened && window->CheckOpenGl(error);
     const std::string said = glChatter.Finish();
     if (!usable) {
@@ -130,8 +158,16 @@ int RunGame(const ShellOptions& options) {
     }
     window->SetIcon(WindowIconPng, WindowIconPngSize);
 
+    MixerAudio audio;
+    Comforts comforts(*window, audio, window->Handle(), saved, settingsPath,
+                      options.fullscreen >= 0 ? options.fullscreen == 1 : saved.fullscreen);
+    if (scaleGiven)
+        comforts.SaveNow();
+    comforts.ApplyAtStart();
+
     DShowPlayer sound;
     WindowContext context{*window, sound, Paints, {}};
+    context.comforts = &comforts;
     // The first frame is drawn as the window appears, before the timer exists.
     window->Show();
     SDL_Event first{};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/Comforts.h"
 #include "app/Paint.h"
 #include "game/Keys.h"
 #include "game/World.h"
@@ -69,7 +70,8 @@ void SetKey(WindowContext& window, int vk, bool down) {
 }
 
 void OnKey(WindowContext& window, const SDL_KeyboardEvent& event) {
-    if (window.keyboardIgnored || IsSystemKey(event.keysym))
+    if (window.keyboardIgnored || IsSystemKey(event.keysym) ||
+        ComfortOf(event.keysym) != Comfort::None)
         return;
     if (int vk = VirtualKeyOf(event.keysym))
         SetKey(window, vk, event.type == SDL_KEYDOWN);
@@ -173,15 +175,26 @@ Dispatch WndProc(WindowContext& window, const SDL_Event& event) {
     if (event.type == SDL_QUIT)
         return Dispatch::Quit;
     if (event.type == PaintEvent) {
-        Paint(window);
+        if (window.comforts && window.comforts->Paused()) {
+            window.requests.Begin();
+            window.comforts->Present(); // no frame runs while paused
+        } else {
+            if (window.comforts)
+                window.comforts->BeforeFrame();
+            Paint(window);
+        }
     } else if (event.type == GraphNotifyEvent) {
         DShowHLP::OnGraphNotify(static_cast<DShowHLP::Sound*>(event.user.data1));
     } else if (event.type == SDL_KEYDOWN) {
+        if (window.comforts && ComfortOf(event.key.keysym) != Comfort::None)
+            return window.comforts->OnKeyDown(event.key) ? Dispatch::Quit : Dispatch::Continue;
         OnKey(window, event.key);
     } else if (event.type == SDL_WINDOWEVENT) {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE)
             return Dispatch::Quit;
         OnWindowEvent(window, event.window);
     }
+    if (window.comforts)
+        window.comforts->OnEvent(event);
     return Dispatch::Continue;
 }

@@ -32,6 +32,8 @@ public:
     virtual void KeyChanged(int vk, bool down) = 0;
 };
 
+class Comforts;
+
 struct WindowContext {
     RenderDevice& device;
     SoundPlayer& sound;
@@ -44,6 +46,8 @@ struct WindowContext {
     // Key-ups not yet applied: SDL makes up a release of every held key just
     // before it reports a focus loss, and only the next event tells.
     std::vector<SDL_KeyboardEvent> heldUps = {};
+    // Pause, volume, fullscreen and the like; their keys never reach the tables.
+    Comforts* comforts = nullptr;
 };
 
 enum class Dispatch { Continue, Quit };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "gfx/Draw.h"
 #include "gfx/Image.h"
@@ -33,4 +34,15 @@ public:
 
     // Makes the next EndDraw report a loss, as a real device loss would.
     virtual void ForceLoss() = 0;
+
+    // The shell's own presentation, none of it seen by the game. Presents the
+    // last frame again without a game step, fitted to the window as it is
+    // now, with the notice over it; `capture`, when given, first receives the
+    // play area as drawn. False without a target.
+    virtual bool Present(ImageFrame* capture) {
+        (void)capture;
+        return false;
+    }
+    // A line shown over every presented frame until replaced; empty for none.
+    virtual void SetNotice(std::string_view text) { (void)text; }
 };

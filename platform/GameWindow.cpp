@@ -116,10 +116,13 @@ void GameWindow::DiscardTarget() {
     context_ = nullptr;
 }
 
+// The drawable's pixels, not the window's points, decide the resolution: the
+// renderer draws at the play area's real size (no blit of a 600 x 720 image),
+// so a scaled, fullscreen or high-density window stays sharp.
 void GameWindow::BeginDraw() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    renderer_->BeginDraw(w, h);
+    renderer_->BeginDraw(FitPlayArea(w, h), w, h);
 }
 
 void GameWindow::Clear(const ColorF& color) {
@@ -128,10 +131,23 @@ void GameWindow::Clear(const ColorF& color) {
 
 bool GameWindow::EndDraw() {
     renderer_->EndDraw();
+    renderer_->DrawNotice(notice_);
     SDL_GL_SwapWindow(window_);
     if (lossForced_) {
         lossForced_ = false;
         return false;
     }
     return true;
+}
+
+bool GameWindow::Present(ImageFrame* capture) {
+    if (!renderer_)
+        return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    renderer_->Redraw(FitPlayArea(w, h), w, h);
+    const bool captured = !capture || renderer_->ReadPlayArea(*capture);
+    renderer_->DrawNotice(notice_);
+    SDL_GL_SwapWindow(window_);
+    return captured;
 }

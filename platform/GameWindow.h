@@ -40,10 +40,13 @@ public:
     void Clear(const ColorF& color) override;
     bool EndDraw() override;
     void ForceLoss() override { lossForced_ = true; }
+    bool Present(ImageFrame* capture) override;
+    void SetNotice(std::string_view text) override { notice_ = text; }
 
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr; // SDL_GLContext
     std::unique_ptr<GlRenderer> renderer_;
     bool lossForced_ = false;
+    std::string notice_;
 };

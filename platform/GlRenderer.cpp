@@ -19,6 +19,7 @@ namespace {
 
 constexpr float GameWidth = 600.0f, GameHeight = 720.0f;
 constexpr float TextPixels = 56.0f;
+constexpr float NoticePixels = 20.0f, NoticeTop = 14.0f, NoticePadding = 12.0f;
 constexpr size_t TextCacheSize = 8;
 
 struct Batch {
@@ -102,6 +103,17 @@ struct GlRenderer::Impl {
     TextAlignment alignment = TextAlignment::Leading;
     int pixelWidth = 600, pixelHeight = 720;
     float scaleX = 1, scaleY = 1;
+    // The play area in the drawable, in GL's bottom-up rows.
+    int areaX = 0, areaY = 0, drawableWidth = 600, drawableHeight = 720;
+    bool kept = false; // the batch holds the last whole frame
+
+    // The shell's notice: its own face and texture, so the game's cached
+    // texts, which a redraw still points at, are never evicted for it.
+    std::unique_ptr<TextFace> noticeFace;
+    Texture noticeTexture;
+    TextImage noticeImage;
+    std::string noticeText;
+    int noticeSize = 0;
 
     ~Impl() {
         for (GlProgram& p : programs)
@@ -117,6 +129,7 @@ struct GlRenderer::Impl {
             Release(t);
         for (CachedText& t : texts)
             Release(t.texture);
+        Release(noticeTexture);
     }
 
     template <PrimitiveKind Kind>
@@ -154,7 +167,9 @@ struct GlRenderer::Impl {
         return t;
     }
 
-    void Draw();
+    void Place(const PlayArea& area, int drawableW, int drawableH);
+    // Batches from `first` on; bars and all when it is 0.
+    void Draw(size_t first = 0);
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -205,16 +220,29 @@ bool GlRenderer::CreateBitmap(BitmapId id, const ImageFrame& frame) {
 }
 
 void GlRenderer::BeginDraw(int pixelWidth, int pixelHeight) {
+    BeginDraw(PlayArea{0, 0, pixelWidth, pixelHeight}, pixelWidth, pixelHeight);
+}
+
+void GlRenderer::BeginDraw(const PlayArea& area, int drawableWidth, int drawableHeight) {
     Impl& m = *impl_;
     m.vertices.clear();
     m.primitives = 0;
     m.batches.clear();
-    m.pixelWidth = std::max(pixelWidth, 1);
-    m.pixelHeight = std::max(pixelHeight, 1);
-    m.scaleX = static_cast<float>(m.pixelWidth) / GameWidth;
-    m.scaleY = static_cast<float>(m.pixelHeight) / GameHeight;
+    m.kept = false;
+    m.Place(area, drawableWidth, drawableHeight);
     m.face->SetPixelSize(static_cast<int>(std::lround(TextPixels * m.scaleY)));
     ++m.frameNumber;
+}
+
+void GlRenderer::Impl::Place(const PlayArea& area, int drawableW, int drawableH) {
+    pixelWidth = std::max(area.width, 1);
+    pixelHeight = std::max(area.height, 1);
+    drawableWidth = std::max(drawableW, 1);
+    drawableHeight = std::max(drawableH, 1);
+    areaX = area.x;
+    areaY = drawableHeight - area.y - pixelHeight;
+    scaleX = static_cast<float>(pixelWidth) / GameWidth;
+    scaleY = static_cast<float>(pixelHeight) / GameHeight;
 }
 
 void GlRenderer::Clear(const ColorF& color) {
@@ -225,16 +253,103 @@ void GlRenderer::Clear(const ColorF& color) {
 void GlRenderer::EndDraw() {
     impl_->Draw();
     impl_->stats = FrameStats{impl_->primitives, impl_->batches.size()};
-    impl_->vertices.clear();
-    impl_->primitives = 0;
-    impl_->batches.clear();
+    impl_->kept = true;
 }
 
-void GlRenderer::Impl::Draw() {
-    glViewport(0, 0, pixelWidth, pixelHeight);
+void GlRenderer::Redraw(const PlayArea& area, int drawableWidth, int drawableHeight) {
+    Impl& m = *impl_;
+    m.Place(area, drawableWidth, drawableHeight);
+    if (!m.kept) {
+        // No frame yet: black, as every frame starts.
+        m.vertices.clear();
+        m.primitives = 0;
+        m.batches.clear();
+        Clear(MakeColorF(0x000000));
+    }
+    m.Draw();
+}
+
+bool GlRenderer::ReadPlayArea(ImageFrame& frame) {
+    const Impl& m = *impl_;
+    frame.width = m.pixelWidth;
+    frame.height = m.pixelHeight;
+    frame.pixels.assign(static_cast<size_t>(frame.width) * frame.height * 4, 0);
+    std::vector<uint8_t> rows(frame.pixels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(m.areaX, m.areaY, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rows.data());
+    const size_t stride = static_cast<size_t>(frame.width) * 4;
+    for (int y = 0; y < frame.height; ++y)
+        std::copy_n(&rows[(frame.height - 1 - y) * stride], stride, &frame.pixels[y * stride]);
+    for (size_t i = 3; i < frame.pixels.size(); i += 4)
+        frame.pixels[i] = 255;
+    return glGetError() == GL_NO_ERROR;
+}
+
+void GlRenderer::DrawNotice(std::string_view text) {
+    Impl& m = *impl_;
+    if (text.empty())
+        return;
+    const int size = static_cast<int>(std::lround(NoticePixels * m.scaleY));
+    if (!m.noticeFace) {
+        std::string error;
+        m.noticeFace = TextFace::Open(size, error);
+        if (!m.noticeFace)
+            return;
+    }
+    if (m.noticeText != text || m.noticeSize != size || !m.noticeTexture.id) {
+        m.noticeFace->SetPixelSize(size);
+        m.noticeFace->Render(text, m.noticeImage);
+        if (m.noticeImage.width < 1 || m.noticeImage.height < 1 ||
+            !Upload(m.noticeTexture, m.noticeImage.width, m.noticeImage.height,
+                    m.noticeImage.pixels.data()))
+            return;
+        m.noticeText.assign(text);
+        m.noticeSize = size;
+    }
+    // Appended after the frame's batch, drawn, and taken off again so that a
+    // redraw of the frame does not carry it.
+    const size_t batches = m.batches.size(), floats = m.vertices.size();
+    const uint32_t primitives = m.primitives;
+    const float width = static_cast<float>(m.noticeImage.width) / m.scaleX;
+    const float height = static_cast<float>(m.noticeImage.height) / m.scaleY;
+    const float left = std::round((GameWidth - width) * 0.5f * m.scaleX) / m.scaleX;
+    const float top = std::round(NoticeTop * m.scaleY) / m.scaleY;
+    const ColorF band = Premultiplied(MakeColorF(0x000000, 0.65f));
+    const float bandRecord[9] = {left,   top + height * 0.5f, left + width, top + height * 0.5f,
+                                 band.r, band.g,              band.b,       band.a,
+                                 height * 0.5f + NoticePadding * 0.5f};
+    m.Add(PrimitiveKind::Line, 0, bandRecord);
+    const float textRecord[16] = {left, top, left + width, top + height,
+                                  0,    0,   static_cast<float>(m.noticeImage.width),
+                                  static_cast<float>(m.noticeImage.height),
+                                  1,    1,   1,            1,
+                                  left, top, left + width, top + height};
+    m.Add(PrimitiveKind::Bitmap, m.noticeTexture.id, textRecord);
+    m.Draw(batches);
+    m.batches.resize(batches);
+    m.vertices.resize(floats);
+    m.primitives = primitives;
+}
+
+void GlRenderer::Impl::Draw(size_t first) {
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
+    const bool bars = areaX != 0 || areaY != 0 || pixelWidth != drawableWidth ||
+                      pixelHeight != drawableHeight;
+    if (first == 0 && bars) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, drawableWidth, drawableHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // A clear of the frame stays inside the play area.
+    glViewport(areaX, areaY, pixelWidth, pixelHeight);
+    glScissor(areaX, areaY, pixelWidth, pixelHeight);
+    if (bars)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(vao);
@@ -268,7 +383,8 @@ void GlRenderer::Impl::Draw() {
     GLuint program = 0;
     GLuint texture = 0;
     bool blending = true;
-    for (const Batch& b : batches) {
+    for (size_t n = first; n < batches.size(); ++n) {
+        const Batch& b = batches[n];
         if (b.clear) {
             const ColorF c = Premultiplied(b.clearColor);
             glClearColor(c.r, c.g, c.b, c.a);
@@ -299,6 +415,7 @@ void GlRenderer::Impl::Draw() {
     }
     glBindVertexArray(0);
     glUseProgram(0);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::SetColor(const ColorF& color) {

@@ -6,6 +6,7 @@
 
 #include "gfx/Draw.h"
 #include "gfx/Image.h"
+#include "platform/PlayArea.h"
 
 class GlRenderer final : public RenderTarget {
 public:
@@ -20,9 +21,21 @@ public:
     // A frame drawn into a drawable of this many pixels; game coordinates stay
     // 600 x 720 and are scaled to it (high-density displays).
     void BeginDraw(int pixelWidth, int pixelHeight);
+    // The same into `area` of a larger drawable; the rest of it is black.
+    void BeginDraw(const PlayArea& area, int drawableWidth, int drawableHeight);
     void Clear(const ColorF& color);
-    // Draws everything batched since BeginDraw.
+    // Draws everything batched since BeginDraw, and keeps the batch.
     void EndDraw();
+
+    // The shell's presentation, none of it seen by the game.
+    // The last frame drawn again, into a new place if the drawable changed,
+    // without a game step (a paused game, a resized window).
+    void Redraw(const PlayArea& area, int drawableWidth, int drawableHeight);
+    // The play area as drawn so far, top row first, opaque RGBA.
+    bool ReadPlayArea(ImageFrame& frame);
+    // A line of text in a dark band at the top of the play area, over
+    // whatever was drawn; empty draws nothing.
+    void DrawNotice(std::string_view text);
 
     // What the last EndDraw drew: primitives, and the runs they were drawn in.
     struct FrameStats {

@@ -8,9 +8,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-namespace {
-constexpr int HeadroomVolume = MIX_MAX_VOLUME * 5 / 8;
-}
+static_assert(MIX_MAX_VOLUME == 128);
+
 
 struct DShowHLP::Chunk {
     Mix_Chunk* mix; // null: validated but not decoded, no device to play on
@@ -28,9 +27,7 @@ bool SdlMixer::OpenDriver(const char* driver) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    // Music, lock tone and explosions all play at full level at once; this
-    // headroom (about -4 dB on every channel) keeps their sum out of clipping.
-    Mix_MasterVolume(HeadroomVolume);
+    Mix_MasterVolume(level_);
     return true;
 }
 
@@ -136,6 +133,22 @@ bool SdlMixer::Playing(int channel) {
 
 void SdlMixer::OnChannelFinished(void (*finished)(int channel)) {
     Mix_ChannelFinished(finished);
+}
+
+void SdlMixer::SetLevel(double fraction) {
+    fraction = fraction < 0 ? 0 : fraction > 1 ? 1 : fraction;
+    level_ = static_cast<int>(HeadroomVolume * fraction + 0.5);
+    if (mixing_)
+        Mix_MasterVolume(level_);
+}
+
+void SdlMixer::SetPaused(bool paused) {
+    if (!mixing_)
+        return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 SdlMixer& SystemMixer() {

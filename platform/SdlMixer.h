@@ -21,12 +21,21 @@ public:
     bool Playing(int channel) override;
     void OnChannelFinished(void (*finished)(int channel)) override;
 
+    // The player's master level, a fraction of the full one, and pause of
+    // everything playing; outside the sound manager, for the shell.
+    void SetLevel(double fraction);
+    void SetPaused(bool paused);
+
     // Why Open answered false; empty when a device opened.
     const std::string& DeviceError() const { return deviceError_; }
 
 private:
     bool OpenDriver(const char* driver);
 
+    // Music, lock tone and explosions all play at full level at once; this
+    // headroom (about -4 dB on every channel) keeps their sum out of clipping.
+    static constexpr int HeadroomVolume = 128 * 5 / 8; // of MIX_MAX_VOLUME
+    int level_ = HeadroomVolume;
     bool mixing_ = false; // a device (real or dummy) is open, so decoders run
     std::string deviceError_;
 };

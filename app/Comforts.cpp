@@ -1,0 +1,290 @@
+#include "app/Comforts.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "app/Paint.h"
+#include "game/World.h"
+#include "gfx/Device.h"
+
+uint32_t NoticeEvent = 0;
+
+namespace {
+
+constexpr uint32_t NoticeMs = 1500;
+constexpr uint32_t Forever = UINT32_MAX;
+
+Uint32 EndNotice(Uint32, void*) {
+    SDL_Event event{};
+    event.type = NoticeEvent;
+    SDL_PushEvent(&event);
+    return 0;
+}
+
+std::string HomeFolder() {
+#ifdef _WIN32
+    const char* home = std::getenv("USERPROFILE");
+#else
+    const char* home = std::getenv("HOME");
+#endif
+    return home && *home ? home : "";
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs, as xdg-user-dir reads it.
+std::string XdgPicturesFolder() {
+    const std::string config = ConfigHome(), home = HomeFolder();
+    if (config.empty())
+        return {};
+    std::ifstream in(std::filesystem::path(config) / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0)
+            value = home + value.substr(5);
+        // Only absolute folders; "$HOME/" alone means none was set.
+        if (!value.empty() && value[0] == '/' && value != home + "/")
+            return value;
+    }
+    return {};
+}
+
+std::string Percent(int volume) {
+    return "Volume " + std::to_string(volume) + " %";
+}
+
+} // namespace
+
+Comfort ComfortOf(const SDL_Keysym& key) {
+    const bool alt = (key.mod & KMOD_ALT) != 0;
+    if (alt)
+        return key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER ? Comfort::Fullscreen
+                                                                   : Comfort::None;
+    switch (key.sym) {
+        case SDLK_ESCAPE:
+            return Comfort::Quit;
+        case SDLK_p:
+        case SDLK_PAUSE:
+            return Comfort::Pause;
+        case SDLK_m:
+            return Comfort::Mute;
+        case SDLK_MINUS:
+        case SDLK_KP_MINUS:
+            return Comfort::VolumeDown;
+        case SDLK_PLUS:
+        case SDLK_EQUALS: // plus without the shift key on most layouts
+        case SDLK_KP_PLUS:
+            return Comfort::VolumeUp;
+        case SDLK_F11:
+            return Comfort::Fullscreen;
+        case SDLK_F12:
+            return Comfort::Screenshot;
+        default:
+            return Comfort::None;
+    }
+}
+
+std::string ScreenshotFolder() {
+    std::string pictures = XdgPicturesFolder();
+    if (pictures.empty()) {
+        const std::string home = HomeFolder();
+        if (home.empty())
+            return {};
+        pictures = (std::filesystem::path(home) / "Pictures").string();
+    }
+    return (std::filesystem::path(pictures) / "VORTANIX").string();
+}
+
+Comforts::Comforts(RenderDevice& device, ComfortAudio& audio, SDL_Window* window, Settings saved,
+                   std::string settingsPath, bool fullscreen)
+    : device_(device), audio_(audio), window_(window), saved_(saved),
+      path_(std::move(settingsPath)), fullscreen_(fullscreen) {
+    if (NoticeEvent == 0)
+        NoticeEvent = SDL_RegisterEvents(1);
+}
+
+void Comforts::ApplyAtStart() {
+    ApplyLevel();
+    if (fullscreen_)
+        SetFullscreen(true);
+}
+
+// A borderless window over the whole display, rather than SDL's fullscreen
+// state: that one relies on a window manager to resize the window, and
+// without one the window kept its size while SDL drew for the display's.
+bool Comforts::SetFullscreen(bool on) {
+    if (!window_)
+        return false;
+    if (on) {
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0)
+            return false;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_RaiseWindow(window_);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    return true;
+}
+
+void Comforts::ApplyLevel() {
+    audio_.SetLevel(saved_.muted ? 0.0 : saved_.volume / 100.0);
+}
+
+void Comforts::Save() {
+    std::string error;
+    if (path_.empty() || SaveSettings(path_, saved_, error)) {
+        saveFailureTold_ = false;
+        return;
+    }
+    if (!saveFailureTold_)
+        std::fprintf(stderr, "stgame: settings not saved: %s\n", error.c_str());
+    saveFailureTold_ = true;
+}
+
+void Comforts::Notice(const std::string& text) {
+    device_.SetNotice(text);
+    noticeShown_ = true;
+    noticeUntil_ = SDL_GetTicks() + NoticeMs;
+    SDL_AddTimer(NoticeMs + 10, &EndNotice, nullptr);
+    // A running game shows it with its next frame.
+    if (paused_)
+        Present();
+}
+
+void Comforts::BeforeFrame() {
+    if (noticeShown_ && noticeUntil_ != Forever &&
+        static_cast<int32_t>(SDL_GetTicks() - noticeUntil_) >= 0) {
+        device_.SetNotice(paused_ ? "Paused" : "");
+        noticeUntil_ = Forever;
+        noticeShown_ = paused_;
+    }
+}
+
+void Comforts::OnEvent(const SDL_Event& event) {
+    if (event.type == NoticeEvent) {
+        BeforeFrame();
+        if (paused_)
+            Present();
+    } else if (event.type == SDL_WINDOWEVENT &&
+               event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Present();
+    }
+}
+
+void Comforts::Present() {
+    std::lock_guard<std::mutex> lock(FrameLock);
+    device_.Present(nullptr);
+}
+
+bool Comforts::OnKeyDown(const SDL_KeyboardEvent& key) {
+    const Comfort comfort = ComfortOf(key.keysym);
+    // Held keys repeat only for the volume.
+    if (key.repeat && comfort != Comfort::VolumeDown && comfort != Comfort::VolumeUp)
+        return false;
+    switch (comfort) {
+        case Comfort::None:
+            break;
+        case Comfort::Quit:
+            return true;
+        case Comfort::Pause:
+            paused_ = !paused_;
+            GamePaused.store(paused_ ? 1 : 0);
+            audio_.SetPaused(paused_);
+            Notice(paused_ ? "Paused" : "Resumed");
+            if (paused_)
+                noticeUntil_ = Forever;
+            break;
+        case Comfort::Mute:
+            saved_.muted = !saved_.muted;
+            ApplyLevel();
+            Notice(saved_.muted ? "Muted" : "Sound on, " + Percent(saved_.volume));
+            Save();
+            break;
+        case Comfort::VolumeDown:
+        case Comfort::VolumeUp:
+            saved_.volume += comfort == Comfort::VolumeUp ? VolumeStep : -VolumeStep;
+            saved_.volume = std::clamp(saved_.volume, 0, 100);
+            saved_.muted = false;
+            ApplyLevel();
+            Notice(Percent(saved_.volume));
+            Save();
+            break;
+        case Comfort::Fullscreen:
+            if (!SetFullscreen(!fullscreen_)) {
+                std::fprintf(stderr, "stgame: cannot switch to %s: %s\n",
+                             fullscreen_ ? "a window" : "fullscreen", SDL_GetError());
+                break;
+            }
+            fullscreen_ = !fullscreen_;
+            saved_.fullscreen = fullscreen_;
+            Notice(fullscreen_ ? "Fullscreen" : "Window");
+            Save();
+            break;
+        case Comfort::Screenshot:
+            TakeScreenshot();
+            break;
+    }
+    return false;
+}
+
+void Comforts::TakeScreenshot() {
+    namespace fs = std::filesystem;
+    ImageFrame frame;
+    {
+        std::lock_guard<std::mutex> lock(FrameLock);
+        if (!device_.Present(&frame) || frame.width < 1) {
+            std::fprintf(stderr, "stgame: no screenshot: nothing is drawn yet\n");
+            return;
+        }
+    }
+    const std::string folder = ScreenshotFolder();
+    std::error_code ec;
+    if (folder.empty() || (!fs::is_directory(folder, ec) && !fs::create_directories(folder, ec))) {
+        std::fprintf(stderr, "stgame: no screenshot: cannot make the folder %s\n",
+                     folder.empty() ? "(no home folder)" : folder.c_str());
+        Notice("Screenshot not saved");
+        return;
+    }
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path file = fs::path(folder) / (std::string("vortanix-") + stamp + ".png");
+    for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
+        file = fs::path(folder) / (std::string("vortanix-") + stamp + "-" + std::to_string(n) + ".png");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        frame.pixels.data(), frame.width, frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGBA32);
+    const bool saved = surface && IMG_SavePNG(surface, file.string().c_str()) == 0;
+    SDL_FreeSurface(surface);
+    if (!saved) {
+        std::fprintf(stderr, "stgame: no screenshot: cannot write %s: %s\n", file.string().c_str(),
+                     SDL_GetError());
+        Notice("Screenshot not saved");
+        return;
+    }
+    std::fprintf(stderr, "stgame: screenshot of frame %ld saved to %s\n",
+                 static_cast<long>(FrameCount), file.string().c_str());
+    Notice("Screenshot saved");
+}

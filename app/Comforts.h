@@ -1,0 +1,77 @@
+// The player's comforts around the game: quit, pause, mute, volume,
+// fullscreen, screenshots, and the short notices that say what changed. None
+// of their keys reaches the key tables, and none of this changes a frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/Settings.h"
+
+class RenderDevice;
+struct ImageFrame;
+
+enum class Comfort { None, Quit, Pause, Mute, VolumeDown, VolumeUp, Fullscreen, Screenshot };
+
+// The comfort a key stands for; None for the game's keys and all others.
+Comfort ComfortOf(const SDL_Keysym& key);
+
+// Where screenshots go: XDG's PICTURES folder (user-dirs.dirs), else
+// ~/Pictures, with VORTANIX/ below it.
+std::string ScreenshotFolder();
+
+// What the comforts change outside the game: the mixer's level and pause.
+class ComfortAudio {
+public:
+    virtual ~ComfortAudio() = default;
+    virtual void SetLevel(double fraction) = 0; // of the full mixer level
+    virtual void SetPaused(bool paused) = 0;
+};
+
+class Comforts {
+public:
+    // `saved` is what settings.ini held; `fullscreen` this run's choice.
+    Comforts(RenderDevice& device, ComfortAudio& audio, SDL_Window* window, Settings saved,
+             std::string settingsPath, bool fullscreen);
+
+    // Settings as they are now applied to the window and the mixer.
+    void ApplyAtStart();
+
+    bool Paused() const { return paused_; }
+    // A key of ComfortOf; true when it asks the game to quit.
+    bool OnKeyDown(const SDL_KeyboardEvent& key);
+    // The last frame again, fitted to the window as it now is, without a game
+    // step; used while paused and when the window changes size.
+    void Present();
+    // Events for the comforts: window size, the notice's end.
+    void OnEvent(const SDL_Event& event);
+    // Before a frame is drawn: a notice whose time is up goes.
+    void BeforeFrame();
+
+    const Settings& Saved() const { return saved_; }
+    void SaveNow() { Save(); }
+
+private:
+    void Notice(const std::string& text);
+    void ApplyLevel();
+    void Save();
+    void TakeScreenshot();
+    bool SetFullscreen(bool on);
+
+    RenderDevice& device_;
+    ComfortAudio& audio_;
+    SDL_Window* window_;
+    Settings saved_;
+    std::string path_;
+    bool fullscreen_;
+    SDL_Rect windowed_{0, 0, 0, 0}; // where the window was before fullscreen
+    bool paused_ = false;
+    bool noticeShown_ = false;
+    uint32_t noticeUntil_ = 0;
+    bool saveFailureTold_ = false;
+};
+
+// The event that ends a notice while no frames run.
+extern uint32_t NoticeEvent;

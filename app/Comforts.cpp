@@ -227,6 +227,8 @@ bool Comforts::OnKeyDown(const SDL_KeyboardEvent& key) {
             Save();
             break;
         case Comfort::Fullscreen:
+            if (!window_)
+                break;
             if (!SetFullscreen(!fullscreen_)) {
                 std::fprintf(stderr, "stgame: cannot switch to %s: %s\n",
                              fullscreen_ ? "a window" : "fullscreen", SDL_GetError());

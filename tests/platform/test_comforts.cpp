@@ -1,0 +1,201 @@
+// The comfort keys: which keys they are, that none reaches the key tables,
+// and what pause, mute and the volume steps do to frames and the mixer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/Comforts.h"
+#include "app/WindowProc.h"
+#include "game/World.h"
+#include "tests/platform/FakeDevice.h"
+
+namespace {
+
+bool AcceptPost() {
+    return true;
+}
+
+SDL_Event Key(Uint32 type, SDL_Keycode key, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.type = type;
+    event.key.repeat = repeat;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event Paint() {
+    SDL_Event event{};
+    event.type = PaintEvent;
+    return event;
+}
+
+struct FakeAudio final : ComfortAudio {
+    void SetLevel(double fraction) override { level = fraction; }
+    void SetPaused(bool p) override { paused = p; }
+    double level = -1;
+    bool paused = false;
+};
+
+struct KeyLog final : KeyEventSink {
+    void KeyChanged(int, bool) override { ++changes; }
+    int changes = 0;
+};
+
+TEST(ComfortKeys, WhichKeysAreComforts) {
+    struct Case {
+        SDL_Keycode key;
+        Uint16 mod;
+        Comfort comfort;
+    };
+    const Case cases[] = {
+        {SDLK_ESCAPE, KMOD_NONE, Comfort::Quit},
+        {SDLK_p, KMOD_NONE, Comfort::Pause},
+        {SDLK_p, KMOD_LSHIFT, Comfort::Pause},
+        {SDLK_PAUSE, KMOD_NONE, Comfort::Pause},
+        {SDLK_m, KMOD_NONE, Comfort::Mute},
+        {SDLK_MINUS, KMOD_NONE, Comfort::VolumeDown},
+        {SDLK_KP_MINUS, KMOD_NUM, Comfort::VolumeDown},
+        {SDLK_EQUALS, KMOD_NONE, Comfort::VolumeUp},
+        {SDLK_PLUS, KMOD_LSHIFT, Comfort::VolumeUp},
+        {SDLK_KP_PLUS, KMOD_NONE, Comfort::VolumeUp},
+        {SDLK_F11, KMOD_NONE, Comfort::Fullscreen},
+        {SDLK_RETURN, KMOD_LALT, Comfort::Fullscreen},
+        {SDLK_KP_ENTER, KMOD_RALT, Comfort::Fullscreen},
+        {SDLK_F12, KMOD_NONE, Comfort::Screenshot},
+        // The game's keys and the system's stay what they were.
+        {SDLK_RETURN, KMOD_NONE, Comfort::None},
+        {SDLK_SPACE, KMOD_NONE, Comfort::None},
+        {SDLK_LEFT, KMOD_NONE, Comfort::None},
+        {SDLK_F4, KMOD_LALT, Comfort::None},
+        {SDLK_p, KMOD_LALT, Comfort::None},
+        {SDLK_q, KMOD_NONE, Comfort::None},
+    };
+    for (const Case& c : cases) {
+        SDL_Keysym key{};
+        key.sym = c.key;
+        key.mod = c.mod;
+        EXPECT_EQ(ComfortOf(key), c.comfort) << SDL_GetKeyName(c.key) << " mod " << c.mod;
+    }
+}
+
+class ComfortsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_VIDEO | SDL_INIT_TIMER), 0) << SDL_GetError();
+        ASSERT_TRUE(RegisterWindowEvents());
+    }
+    static void TearDownTestSuite() { SDL_Quit(); }
+
+    void SetUp() override {
+        ZeroWorld();
+        ResetGame();
+        WindowInactive = 0;
+        GamePaused = 0;
+        window.keyEvents = &log;
+        window.comforts = &comforts;
+        char pattern[] = "/tmp/vx_comforts_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        GamePaused = 0;
+        std::filesystem::remove_all(dir);
+    }
+
+    Dispatch Press(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+        Dispatch d = WndProc(window, Key(SDL_KEYDOWN, key, mod));
+        WndProc(window, Key(SDL_KEYUP, key, mod));
+        return d;
+    }
+    void Frame() { WndProc(window, Paint()); }
+
+    FakeDevice device;
+    FakeAudio audio;
+    PaintRequests requests{&AcceptPost};
+    KeyLog log;
+    Comforts comforts{device, audio, nullptr, Settings{}, "", false};
+    WindowContext window{device, device.target, requests};
+    std::filesystem::path dir;
+};
+
+TEST_F(ComfortsTest, NoComfortKeyReachesTheKeyTables) {
+    Frame();
+    const SDL_Keycode keys[] = {SDLK_p,     SDLK_p,  SDLK_PAUSE, SDLK_PAUSE, SDLK_m,
+                                SDLK_m,     SDLK_MINUS, SDLK_EQUALS, SDLK_KP_PLUS,
+                                SDLK_KP_MINUS};
+    for (SDL_Keycode key : keys) {
+        EXPECT_EQ(Press(key), Dispatch::Continue);
+        Frame();
+    }
+    Press(SDLK_RETURN, KMOD_LALT);
+    Frame();
+    for (int vk = 0; vk < 256; ++vk) {
+        EXPECT_EQ(KeyDown[vk], 0) << vk;
+        EXPECT_EQ(KeyLatch[vk], 0) << vk;
+    }
+    EXPECT_EQ(log.changes, 0);
+    // The game's own keys still do.
+    Press(SDLK_SPACE);
+    Frame();
+    EXPECT_EQ(log.changes, 2);
+}
+
+TEST_F(ComfortsTest, EscapeQuits) {
+    EXPECT_EQ(WndProc(window, Key(SDL_KEYDOWN, SDLK_ESCAPE)), Dispatch::Quit);
+    EXPECT_EQ(KeyDown[27], 0);
+}
+
+TEST_F(ComfortsTest, APausedGameRunsNoFramesAndItsSoundStops) {
+    Frame();
+    const int32_t before = FrameCount;
+    Press(SDLK_p);
+    EXPECT_TRUE(comforts.Paused());
+    EXPECT_TRUE(audio.paused);
+    EXPECT_EQ(GamePaused.load(), 1);
+    // Paints still come (an uncovered window) but no frame runs.
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(FrameCount, before);
+    Press(SDLK_PAUSE);
+    EXPECT_FALSE(audio.paused);
+    EXPECT_EQ(GamePaused.load(), 0);
+    Frame();
+    EXPECT_EQ(FrameCount, before + 1);
+    // Auto-repeat of the key does not flip it back and forth.
+    WndProc(window, Key(SDL_KEYDOWN, SDLK_p));
+    WndProc(window, Key(SDL_KEYDOWN, SDLK_p, KMOD_NONE, true));
+    EXPECT_TRUE(comforts.Paused());
+}
+
+TEST_F(ComfortsTest, VolumeStepsStopAtTheEndsAndMuteKeepsTheLevel) {
+    Comforts saving{device, audio, nullptr, Settings{}, (dir / "settings.ini").string(), false};
+    window.comforts = &saving;
+    saving.ApplyAtStart();
+    EXPECT_DOUBLE_EQ(audio.level, 1.0);
+    Press(SDLK_EQUALS);
+    EXPECT_EQ(saving.Saved().volume, 100);
+    for (int i = 0; i < 3; ++i)
+        Press(SDLK_MINUS);
+    EXPECT_DOUBLE_EQ(audio.level, 0.7);
+    Press(SDLK_m);
+    EXPECT_DOUBLE_EQ(audio.level, 0.0);
+    Press(SDLK_m);
+    EXPECT_DOUBLE_EQ(audio.level, 0.7);
+    // Held down: the steps repeat, and stop at silence.
+    WndProc(window, Key(SDL_KEYDOWN, SDLK_MINUS));
+    for (int i = 0; i < 12; ++i)
+        WndProc(window, Key(SDL_KEYDOWN, SDLK_MINUS, KMOD_NONE, true));
+    EXPECT_DOUBLE_EQ(audio.level, 0.0);
+    EXPECT_EQ(saving.Saved().volume, 0);
+    // Every change is in the file at once.
+    std::string problem;
+    EXPECT_EQ(LoadSettings((dir / "settings.ini").string(), problem).volume, 0);
+}
+
+} // namespace

@@ -68,7 +68,7 @@ Comfort ComfortOf(const SDL_Keysym& key) {
     const bool alt = (key.mod & KMOD_ALT) != 0;
     if (alt)
         return key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER ? Comfort::Fullscreen
-                                                                   : Comfort::None;
+                                                                  : Comfort::None;
     switch (key.sym) {
         case SDLK_ESCAPE:
             return Comfort::Quit;
@@ -275,9 +275,11 @@ void Comforts::TakeScreenshot() {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     fs::path file = fs::path(folder) / (std::string("vortanix-") + stamp + ".png");
     for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
-        file = fs::path(folder) / (std::string("vortanix-") + stamp + "-" + std::to_string(n) + ".png");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        frame.pixels.data(), frame.width, frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGBA32);
+        file = fs::path(folder) /
+               (std::string("vortanix-") + stamp + "-" + std::to_string(n) + ".png");
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels.data(), frame.width, frame.height, 32,
+                                           frame.width * 4, SDL_PIXELFORMAT_RGBA32);
     const bool saved = surface && IMG_SavePNG(surface, file.string().c_str()) == 0;
     SDL_FreeSurface(surface);
     if (!saved) {

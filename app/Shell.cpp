@@ -7,11 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "app/CommandLine.h"
 #include "app/Comforts.h"
+#include "app/CommandLine.h"
 #include "app/DataFolder.h"
 #include "app/DeviceResources.h"
 #include "app/FrameClock.h"
+#include "app/Gamepad.h"
 #include "app/Paint.h"
 #include "app/WindowIcon.h"
 #include "app/WindowProc.h"
@@ -168,6 +169,10 @@ int RunGame(const ShellOptions& options) {
     DShowPlayer sound;
     WindowContext context{*window, sound, Paints, {}};
     context.comforts = &comforts;
+    // Gamepads are a comfort: without the subsystem the game plays on keys.
+    Gamepads gamepads;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        context.gamepads = &gamepads;
     // The first frame is drawn as the window appears, before the timer exists.
     window->Show();
     SDL_Event first{};

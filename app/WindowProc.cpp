@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Comforts.h"
+#include "app/Gamepad.h"
 #include "app/Paint.h"
 #include "game/Keys.h"
 #include "game/World.h"
@@ -146,6 +147,11 @@ void Paint(WindowContext& window) {
 
 } // namespace
 
+void DeliverWindowKey(WindowContext& window, int vk, bool down) {
+    if (!window.keyboardIgnored)
+        SetKey(window, vk, down);
+}
+
 NotifyWindow& MainWindowNotify() {
     return MainNotify;
 }
@@ -196,5 +202,7 @@ Dispatch WndProc(WindowContext& window, const SDL_Event& event) {
     }
     if (window.comforts)
         window.comforts->OnEvent(event);
+    if (window.gamepads)
+        window.gamepads->OnEvent(window, event);
     return Dispatch::Continue;
 }

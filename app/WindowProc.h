@@ -33,6 +33,7 @@ public:
 };
 
 class Comforts;
+class Gamepads;
 
 struct WindowContext {
     RenderDevice& device;
@@ -48,7 +49,12 @@ struct WindowContext {
     std::vector<SDL_KeyboardEvent> heldUps = {};
     // Pause, volume, fullscreen and the like; their keys never reach the tables.
     Comforts* comforts = nullptr;
+    Gamepads* gamepads = nullptr;
 };
+
+// A key event from elsewhere than the keyboard (a gamepad), by the same road
+// as the keyboard's: the tables, then the key-event sink.
+void DeliverWindowKey(WindowContext& window, int vk, bool down);
 
 enum class Dispatch { Continue, Quit };
 

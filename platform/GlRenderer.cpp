@@ -316,15 +316,32 @@ void GlRenderer::DrawNotice(std::string_view text) {
     const float left = std::round((GameWidth - width) * 0.5f * m.scaleX) / m.scaleX;
     const float top = std::round(NoticeTop * m.scaleY) / m.scaleY;
     const ColorF band = Premultiplied(MakeColorF(0x000000, 0.65f));
-    const float bandRecord[9] = {left,   top + height * 0.5f, left + width, top + height * 0.5f,
-                                 band.r, band.g,              band.b,       band.a,
+    const float bandRecord[9] = {left,
+                                 top + height * 0.5f,
+                                 left + width,
+                                 top + height * 0.5f,
+                                 band.r,
+                                 band.g,
+                                 band.b,
+                                 band.a,
                                  height * 0.5f + NoticePadding * 0.5f};
     m.Add(PrimitiveKind::Line, 0, bandRecord);
-    const float textRecord[16] = {left, top, left + width, top + height,
-                                  0,    0,   static_cast<float>(m.noticeImage.width),
+    const float textRecord[16] = {left,
+                                  top,
+                                  left + width,
+                                  top + height,
+                                  0,
+                                  0,
+                                  static_cast<float>(m.noticeImage.width),
                                   static_cast<float>(m.noticeImage.height),
-                                  1,    1,   1,            1,
-                                  left, top, left + width, top + height};
+                                  1,
+                                  1,
+                                  1,
+                                  1,
+                                  left,
+                                  top,
+                                  left + width,
+                                  top + height};
     m.Add(PrimitiveKind::Bitmap, m.noticeTexture.id, textRecord);
     m.Draw(batches);
     m.batches.resize(batches);
@@ -335,8 +352,8 @@ void GlRenderer::DrawNotice(std::string_view text) {
 void GlRenderer::Impl::Draw(size_t first) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    const bool bars = areaX != 0 || areaY != 0 || pixelWidth != drawableWidth ||
-                      pixelHeight != drawableHeight;
+    const bool bars =
+        areaX != 0 || areaY != 0 || pixelWidth != drawableWidth || pixelHeight != drawableHeight;
     if (first == 0 && bars) {
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, drawableWidth, drawableHeight);

@@ -10,7 +10,6 @@
 
 static_assert(MIX_MAX_VOLUME == 128);
 
-
 struct DShowHLP::Chunk {
     Mix_Chunk* mix; // null: validated but not decoded, no device to play on
 };

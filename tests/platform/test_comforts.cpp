@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app/Comforts.h"
+#include "app/Gamepad.h"
 #include "app/WindowProc.h"
 #include "game/World.h"
 #include "tests/platform/FakeDevice.h"
@@ -126,9 +127,8 @@ protected:
 
 TEST_F(ComfortsTest, NoComfortKeyReachesTheKeyTables) {
     Frame();
-    const SDL_Keycode keys[] = {SDLK_p,     SDLK_p,  SDLK_PAUSE, SDLK_PAUSE, SDLK_m,
-                                SDLK_m,     SDLK_MINUS, SDLK_EQUALS, SDLK_KP_PLUS,
-                                SDLK_KP_MINUS};
+    const SDL_Keycode keys[] = {SDLK_p, SDLK_p,     SDLK_PAUSE,  SDLK_PAUSE,   SDLK_m,
+                                SDLK_m, SDLK_MINUS, SDLK_EQUALS, SDLK_KP_PLUS, SDLK_KP_MINUS};
     for (SDL_Keycode key : keys) {
         EXPECT_EQ(Press(key), Dispatch::Continue);
         Frame();
@@ -196,6 +196,166 @@ TEST_F(ComfortsTest, VolumeStepsStopAtTheEndsAndMuteKeepsTheLevel) {
     // Every change is in the file at once.
     std::string problem;
     EXPECT_EQ(LoadSettings((dir / "settings.ini").string(), problem).volume, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A pad made with SDL's virtual joystick API, plugged into the event loop.
+class GamepadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER), 0)
+            << SDL_GetError();
+        ASSERT_TRUE(RegisterWindowEvents());
+    }
+    static void TearDownTestSuite() { SDL_Quit(); }
+
+    void SetUp() override {
+        ZeroWorld();
+        ResetGame();
+        WindowInactive = 0;
+        window.keyEvents = &log;
+        window.gamepads = &pads;
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        joystick = SDL_JoystickOpen(index);
+        ASSERT_NE(joystick, nullptr) << SDL_GetError();
+        Pump();
+        ASSERT_EQ(pads.Count(), 1u);
+    }
+    void TearDown() override {
+        if (joystick) {
+            const int index = DeviceIndex();
+            SDL_JoystickClose(joystick);
+            if (index >= 0)
+                SDL_JoystickDetachVirtual(index);
+        }
+        Pump();
+    }
+    int DeviceIndex() const {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == SDL_JoystickInstanceID(joystick))
+                return i;
+        return -1;
+    }
+    void Pump() {
+        SDL_JoystickUpdate();
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (event.type != PaintEvent)
+                WndProc(window, event);
+    }
+    void Button(SDL_GameControllerButton b, bool down) {
+        SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0);
+        Pump();
+    }
+    void Stick(int x, int y) {
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x));
+        SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y));
+        Pump();
+    }
+    void Frames(int n) {
+        SDL_Event paint{};
+        paint.type = PaintEvent;
+        for (int i = 0; i < n; ++i)
+            WndProc(window, paint);
+    }
+    static int Flying() {
+        int n = 0;
+        for (const ShotSlot& s : PlayerShots)
+            n += s.state > 0;
+        return n;
+    }
+
+    FakeDevice device;
+    PaintRequests requests{&AcceptPost};
+    struct Log final : KeyEventSink {
+        void KeyChanged(int vk, bool down) override {
+            text += std::to_string(vk) + (down ? "v " : "^ ");
+        }
+        std::string text;
+    } log;
+    Gamepads pads;
+    WindowContext window{device, device.target, requests};
+    SDL_Joystick* joystick = nullptr;
+};
+
+TEST(PadKeys, DPadAndStickWithADeadZone) {
+    struct Case {
+        PadInput in;
+        uint8_t keys; // bits: left, up, right, down, space
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{true, false, false, false, false, 0, 0}, 0b00001},
+        {{false, false, false, false, true, 0, 0}, 0b10000},
+        {{false, false, false, false, false, -32768, 0}, 0b00001},
+        {{false, false, false, false, false, 32767, 32767}, 0b01100},
+        {{false, false, false, false, false, 0, -StickDeadZone}, 0b00010},
+        {{false, false, false, false, false, StickDeadZone - 1, 1 - StickDeadZone}, 0},
+        {{true, false, false, false, false, 32767, 0}, 0b00101}, // both: the game sorts it out
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PadKeysOf(c.in), c.keys) << int(c.keys);
+}
+
+TEST_F(GamepadTest, TheDPadMovesTheShipAndTheSouthButtonFiresOnce) {
+    Frames(2);
+    const float x0 = PlayerX;
+    Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    EXPECT_EQ(KeyDown[37], 1);
+    Frames(5);
+    EXPECT_LT(PlayerX, x0);
+    Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    EXPECT_EQ(KeyDown[37], 0);
+
+    EXPECT_EQ(Flying(), 0);
+    Button(SDL_CONTROLLER_BUTTON_A, true);
+    Frames(6); // held: one press, one shot
+    EXPECT_EQ(Flying(), 1);
+    Button(SDL_CONTROLLER_BUTTON_A, false);
+    Button(SDL_CONTROLLER_BUTTON_A, true);
+    Frames(1);
+    EXPECT_EQ(Flying(), 2);
+    Button(SDL_CONTROLLER_BUTTON_A, false);
+    // Exactly what the keyboard's keys would have recorded.
+    EXPECT_EQ(log.text, "37v 37^ 32v 32^ 32v 32^ ");
+}
+
+TEST_F(GamepadTest, TheStickSteersPastItsDeadZone) {
+    Frames(2);
+    const float y0 = PlayerY;
+    Stick(0, StickDeadZone / 2);
+    Frames(3);
+    EXPECT_EQ(PlayerY, y0);
+    Stick(0, 30000);
+    Frames(3);
+    EXPECT_GT(PlayerY, y0);
+    EXPECT_EQ(KeyDown[40], 1);
+    Stick(0, 0);
+    EXPECT_EQ(KeyDown[40], 0);
+}
+
+TEST_F(GamepadTest, PullingThePadOutLetsGoOfItsKeys) {
+    Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    EXPECT_EQ(KeyDown[39], 1);
+    const int index = DeviceIndex();
+    SDL_JoystickClose(joystick);
+    joystick = nullptr;
+    SDL_JoystickDetachVirtual(index);
+    Pump();
+    EXPECT_EQ(pads.Count(), 0u);
+    EXPECT_EQ(KeyDown[39], 0);
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+// Gamepads through SDL's game controller API, hot-plugged. The d-pad and the
+// left stick are the arrow keys, the south face button the space bar: they
+// reach the key tables as those virtual keys, by the same road as the
+// keyboard, so the game and its recordings cannot tell them apart.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+struct WindowContext;
+
+// A stick closer to its centre than this (of 32767) counts as centred.
+constexpr int StickDeadZone = 12000;
+
+// The keys one pad holds: a bit per entry of PadKeyCodes.
+constexpr int PadKeyCodes[] = {37, 38, 39, 40, 32}; // left, up, right, down, space
+constexpr int PadKeyCount = 5;
+
+struct PadInput {
+    bool left = false, up = false, right = false, down = false, south = false; // buttons
+    int stickX = 0, stickY = 0;                                                // -32768 to 32767
+};
+uint8_t PadKeysOf(const PadInput& input);
+
+class Gamepads {
+public:
+    ~Gamepads();
+    // Controller events: plugged in, pulled out, buttons and axes.
+    void OnEvent(WindowContext& window, const SDL_Event& event);
+    size_t Count() const { return pads_.size(); }
+
+private:
+    struct Pad {
+        SDL_JoystickID id;
+        SDL_GameController* controller;
+    };
+    void Update(WindowContext& window);
+
+    std::vector<Pad> pads_;
+    uint8_t held_ = 0; // the keys all pads together hold now
+};

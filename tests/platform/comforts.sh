@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The player's comforts in the real game under Xvfb, on fixture files:
+#   comforts.sh GAME TRACE
+# Pause, volume and mute are measured in what the disk audio driver wrote;
+# the screenshot is compared with the same frame drawn by the trace tool.
+set -uo pipefail
+game=$1 trace=$2
+here=$(cd "$(dirname "$0")" && pwd)
+convert=/usr/bin/convert import=/usr/bin/import compare=/usr/bin/compare
+title='VORTANIX SF SHOOTING GAME DIRECT 2D'
+
+work=$(mktemp -d)
+xvfb_pid="" game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  if [ -n "${VX_KEEP_WINDOWED:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "no Xvfb display could be started"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display") LIBGL_ALWAYS_SOFTWARE=1
+export HOME=$work/home XDG_CONFIG_HOME=$work/config
+unset SDL_VIDEODRIVER
+mkdir -p "$HOME"
+settings=$XDG_CONFIG_HOME/vortanix/settings.ini
+
+data=$work/data
+bash "$here/make_fixture.sh" "$data" || exit 1
+# Music long enough to measure while the keys change it, and silent effects.
+for f in bgm01 bgm02 bgm03; do sox -n -r 44100 -c 2 "$data/sound/$f.mp3" synth 30 sine 440 vol 0.5; done
+for f in bom2 SHOT Loc2; do sox -n -r 44100 -c 2 "$data/sound/$f.mp3" synth 1 sine 440 vol 0; done
+
+audio=$work/audio.raw
+start() {
+  (cd "$data" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio" \
+     timeout -s KILL 60 "$game" "$@" >"$work/out.txt" 2>"$work/err.txt") &
+  game_pid=$!
+}
+finish() { wait "$game_pid"; status=$?; game_pid=""; }
+poll() {
+  local tries=$(($1 * 10)) out; shift
+  for _ in $(seq "$tries"); do
+    out=$("$@" 2>/dev/null) && [ -n "$out" ] && { echo "$out"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+game_window() { xdotool search --name "^$title\$" | head -1; }
+geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print w "x" h "+" x "+" y}'; }
+shot() { "$import" -window "$wid" "$work/$1.png"; }
+root_shot() { "$import" -window root "$work/$1.png"; }
+not_same() { ! same "$@"; }
+not() { ! "$@"; }
+# Equal but for rounding: a window's framebuffer and the trace tool's
+# offscreen one may round a blend a level apart.
+near() { [ "$("$compare" -fuzz 1% -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
+same() { [ "$("$compare" -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
+mean_of() { "$convert" "$work/$1.png" -crop "$2" +repage -format '%[fx:mean]' info:; }
+# Seconds of sound written so far: 44.1 kHz, 16-bit stereo.
+now_in_audio() { awk -v b="$(stat -c %s "$audio")" 'BEGIN{printf "%.3f", b / 176400}'; }
+# rms T D: the level over D seconds from T + 0.3, past the key's way through
+# the event queue and the mixer's buffers.
+rms() { sox -t raw -r 44100 -e signed -b 16 -c 2 "$audio" -n trim "$(awk -v t="$1" 'BEGIN{print t + 0.3}')" "$2" stat 2>&1 | awk '/RMS *amplitude/{print $3}'; }
+ratio_between() { awk -v a="$1" -v b="$2" -v lo="$3" -v hi="$4" 'BEGIN{r = b > 0 ? a / b : 99; exit !(r >= lo && r <= hi)}'; }
+
+# --- One run: pause, volume, mute, screenshot, fullscreen, quit.
+start
+if wid=$(poll 15 game_window); then
+  check "the window opens at scale 1 on a 1280 x 1024 screen ($(geometry))" [ "$(geometry | cut -d+ -f1)" = 600x720 ]
+  xdotool windowfocus "$wid"; sleep 1.2
+  t_full=$(now_in_audio); sleep 1
+  for _ in 1 2 3 4 5; do xdotool key minus; done
+  t_half=$(now_in_audio); sleep 1
+  xdotool key m
+  t_mute=$(now_in_audio); sleep 1
+  xdotool key m; sleep 0.3
+  full=$(rms "$t_full" 0.5) half=$(rms "$t_half" 0.5) muted=$(rms "$t_mute" 0.5)
+  check "five steps down halve the level (RMS $full -> $half)" ratio_between "$half" "$full" 0.4 0.6
+  check "M mutes (RMS $muted)" awk "BEGIN{exit !($muted < 0.0005)}"
+
+  xdotool key p; sleep 0.3
+  t_pause=$(now_in_audio)
+  shot paused1; sleep 0.8; shot paused2
+  paused=$(rms "$t_pause" 0.4)
+  check "a paused game draws no new frames" same paused1 paused2
+  check "and its music is paused (RMS $paused)" awk "BEGIN{exit !($paused < 0.0005)}"
+
+  # Fullscreen while paused, so the frame stays the same one.
+  xdotool key F11; sleep 1
+  check "F11 covers the screen ($(geometry))" [ "$(geometry)" = 1280x1024+0+0 ]
+  root_shot full
+  check "black bars left and right" [ "$(mean_of full 213x1024+0+0)" = 0 ] && [ "$(mean_of full 213x1024+1067+0)" = 0 ]
+  "$convert" "$work/full.png" -crop 853x1024+213+0 +repage -resize 600x720! "$work/full_small.png"
+  psnr=$("$compare" -metric PSNR "$work/full_small.png" "$work/paused1.png" null: 2>&1 | cut -d' ' -f1)
+  check "the play area is the same frame, larger (PSNR $psnr dB)" awk "BEGIN{exit !($psnr > 20)}"
+  xdotool key alt+Return; sleep 1
+  check "Alt+Enter brings the window back ($(geometry))" [ "$(geometry | cut -d+ -f1)" = 600x720 ]
+  sleep 2 # the notice has gone
+  shot windowed_again
+  check "with the same picture as before" same paused1 windowed_again
+
+  xdotool key p; sleep 0.5; shot resumed
+  check "P again resumes the frames" not_same paused1 resumed
+
+  # The screenshot is the frame; no key of this run reached the game, so the
+  # trace without input draws the same frame.
+  xdotool key p; sleep 0.2; xdotool key F12; sleep 0.5
+  line=$(grep 'screenshot of frame' "$work/err.txt")
+  frame=$(sed -E 's/.*frame ([0-9]+) saved to .*/\1/' <<<"$line") file=${line##* saved to }
+  check "F12 says where the screenshot went ($line)" [ -f "$file" ]
+  check "in the pictures folder" [ "$(dirname "$file")" = "$HOME/Pictures/VORTANIX" ]
+  (cd "$data" && "$trace" --frames "$frame" --from "$frame" --png "$work/ref" >/dev/null)
+  (cd "$data" && "$trace" --frames "$((frame + 1))" --from "$((frame + 1))" --png "$work/ref" >/dev/null)
+  cp "$file" "$work/screenshot.png"
+  cp "$work/ref/frame_$(printf %06d "$frame").png" "$work/reference.png"
+  cp "$work/ref/frame_$(printf %06d "$((frame + 1))").png" "$work/next.png"
+  check "the screenshot is frame $frame as the renderer draws it" near screenshot reference
+  check "and not the next one" not near screenshot next
+
+  xdotool key Escape
+  finish
+  check "Esc quits with 0 (got $status)" [ "$status" = 0 ]
+  check "the settings remember the volume" grep -qx 'volume = 50' "$settings"
+  check "and that the window is not fullscreen" grep -qx 'fullscreen = 0' "$settings"
+else
+  fail "no game window"; cat "$work/err.txt"
+fi
+
+# --- A damaged file: one line, the defaults for it, and --scale is remembered.
+printf 'volume = loud\nscale = 1\n' >"$settings"
+start --scale 0.5
+if wid=$(poll 15 game_window); then
+  check "--scale 0.5 opens a 300 x 360 window ($(geometry))" [ "$(geometry | cut -d+ -f1)" = 300x360 ]
+  xdotool windowfocus "$wid"; sleep 0.3; xdotool key Escape; finish
+  check "one line about the damaged file" [ "$(grep -c 'settings.ini' "$work/err.txt")" = 1 ]
+  check "naming the line" grep -q 'line 1: volume is not' "$work/err.txt"
+  check "the scale is remembered" grep -qx 'scale = 0.5' "$settings"
+else
+  fail "no window with --scale"; cat "$work/err.txt"
+fi
+start
+if wid=$(poll 15 game_window); then
+  check "the next start has the remembered scale ($(geometry))" [ "$(geometry | cut -d+ -f1)" = 300x360 ]
+  xdotool windowfocus "$wid"; sleep 0.3; xdotool key Escape; finish
+fi
+start --fullscreen
+if wid=$(poll 15 game_window); then
+  sleep 0.5
+  check "--fullscreen starts covering the screen ($(geometry))" [ "$(geometry)" = 1280x1024+0+0 ]
+  xdotool windowfocus "$wid"; sleep 0.3; xdotool key Escape; finish
+  check "and is not remembered" grep -qx 'fullscreen = 0' "$settings"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures comfort check(s) failed"; exit 1; }

@@ -316,33 +316,14 @@ void GlRenderer::DrawNotice(std::string_view text) {
     const float left = std::round((GameWidth - width) * 0.5f * m.scaleX) / m.scaleX;
     const float top = std::round(NoticeTop * m.scaleY) / m.scaleY;
     const ColorF band = Premultiplied(MakeColorF(0x000000, 0.65f));
-    const float bandRecord[9] = {left,
-                                 top + height * 0.5f,
-                                 left + width,
-                                 top + height * 0.5f,
-                                 band.r,
-                                 band.g,
-                                 band.b,
-                                 band.a,
-                                 height * 0.5f + NoticePadding * 0.5f};
-    m.Add(PrimitiveKind::Line, 0, bandRecord);
-    const float textRecord[16] = {left,
-                                  top,
-                                  left + width,
-                                  top + height,
-                                  0,
-                                  0,
-                                  static_cast<float>(m.noticeImage.width),
-                                  static_cast<float>(m.noticeImage.height),
-                                  1,
-                                  1,
-                                  1,
-                                  1,
-                                  left,
-                                  top,
-                                  left + width,
-                                  top + height};
-    m.Add(PrimitiveKind::Bitmap, m.noticeTexture.id, textRecord);
+    const float middle = top + height * 0.5f;
+    m.Add<PrimitiveKind::Line>(0, LineRecord{PointF{left, middle}, PointF{left + width, middle},
+                                             band, height * 0.5f + NoticePadding * 0.5f});
+    const RectF placed{left, top, left + width, top + height};
+    const RectF texels{0, 0, static_cast<float>(m.noticeImage.width),
+                       static_cast<float>(m.noticeImage.height)};
+    m.Add<PrimitiveKind::Bitmap>(m.noticeTexture.id,
+                                 PictureRecord{placed, texels, ColorF{1, 1, 1, 1}, placed});
     m.Draw(batches);
     m.batches.resize(batches);
     m.vertices.resize(floats);

@@ -105,6 +105,16 @@ if wid=$(poll 15 game_window); then
   sleep 2 # the notice has gone
   shot windowed_again
   check "with the same picture as before" same paused1 windowed_again
+  # Without a window manager anyone may resize the window: the picture keeps
+  # its shape, between bars.
+  xdotool windowsize "$wid" 800 600; sleep 1
+  shot resized
+  check "a window resized to 800 x 600 has bars left and right" \
+    [ "$(mean_of resized 150x600+0+0)" = 0 ] && [ "$(mean_of resized 150x600+650+0)" = 0 ]
+  "$convert" "$work/resized.png" -crop 500x600+150+0 +repage -resize 600x720! "$work/resized_play.png"
+  psnr=$("$compare" -metric PSNR "$work/resized_play.png" "$work/paused1.png" null: 2>&1 | cut -d' ' -f1)
+  check "and the same frame between them (PSNR $psnr dB)" awk "BEGIN{exit !($psnr > 20)}"
+  xdotool windowsize "$wid" 600 720; sleep 1
 
   xdotool key p; sleep 0.5; shot resumed
   check "P again resumes the frames" not_same paused1 resumed

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "game/AssetTable.h"
 #include "game/Frame.h"
 #include "game/World.h"
 #include "platform/GlRenderer.h"
@@ -161,8 +162,8 @@ void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>&
 RecordedFrame Synthetic(bool pictures, bool lines) {
     Recorder rec;
     if (pictures) {
-        rec.DrawBitmap(BitmapId::Background, RectF{0, -500, 600, 1036}, RectF{0, 0, 600, 1536});
-        rec.DrawBitmap(BitmapId::Background, RectF{0, -300, 600, 1236}, RectF{0, 1536, 600, 3072});
+        rec.DrawBitmap(BitmapId::Background, RectF{0, -500, 600, 1036}, FarLayerSource);
+        rec.DrawBitmap(BitmapId::Background, RectF{0, -300, 600, 1236}, NearLayerSource);
         for (int i = 0; i < 40; ++i) {
             const float x = static_cast<float>((i * 97) % 540),
                         y = static_cast<float>((i * 211) % 660);
@@ -183,16 +184,16 @@ RecordedFrame Synthetic(bool pictures, bool lines) {
                      PointF{x, y}, PointF{x + len * std::cos(angle), y + len * std::sin(angle)});
     }
     if (pictures)
-        rec.DrawBitmap(BitmapId::Background, RectF{0, 0, 600, 768}, RectF{600, 0, 1800, 768});
+        rec.DrawBitmap(BitmapId::Background, RectF{0, 0, 600, 768}, TitleSource);
     rec.frame.name = pictures && lines ? "synthetic" : pictures ? "  its pictures" : "  its lines";
     return rec.frame;
 }
 
 // The shipped pictures where they exist, else stand-ins of the same size.
-ImageFrame Picture(const char* name, int width, int height, bool opaque) {
+ImageFrame Picture(const AssetFile& file, int width, int height, bool opaque) {
     ImageFrame frame;
     std::string reason;
-    const std::filesystem::path path = Root / "assets" / "images" / name;
+    const std::filesystem::path path = Root / "assets" / file.path;
     if (std::filesystem::exists(path)) {
         try {
             LoadImageFrame(path.string(), frame, reason);
@@ -333,8 +334,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_render: %s\n", error.c_str());
         return 2;
     }
-    const ImageFrame background = Picture("back01.png", 1800, 3072, true);
-    const ImageFrame sprites = Picture("jiki1.png", 512, 512, false);
+    const ImageFrame background = Picture(BackgroundFile, BackgroundWidth, BackgroundHeight, true);
+    const ImageFrame sprites = Picture(SpriteSheetFile, 512, 512, false);
     renderer->CreateBitmap(BitmapId::Background, background);
     renderer->CreateBitmap(BitmapId::SpriteSheet, sprites);
 #ifdef VX_BENCH_CAIRO

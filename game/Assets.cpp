@@ -1,5 +1,7 @@
 #include "game/Assets.h"
 
+#include "game/AssetTable.h"
+
 ImageFrame BackgroundFrame;
 ImageFrame SpriteSheetFrame;
 
@@ -9,33 +11,30 @@ constexpr const char* MessageCaption = "D2Dデモ";
 constexpr const char* ImageMessage = "画像ファイルが開けません";
 constexpr const char* SoundMessage = "サウンドファイルが開けません";
 
-// The least size of each picture: the right and bottom edges of the regions
-// the game draws from it (the backdrop layers and title; the sheet's sprites).
-struct ImageAsset {
-    const char* file;
+constexpr int PictureCount = [] {
+    int n = 0;
+    for (const AssetFile& file : AssetFiles)
+        n += file.kind == AssetKind::Picture;
+    return n;
+}();
+static_assert(PictureCount == 2, "every picture of AssetFiles needs its frame here");
+
+// Where each picture is kept, and its least size: the right and bottom edges
+// of the regions the game draws from it (the backdrop layers and title; the
+// sheet's sprites).
+struct Picture {
     ImageFrame* frame;
     int minWidth, minHeight;
 };
-const ImageAsset Images[] = {
-    {"images\\back01.png", &BackgroundFrame, 1800, 3072},
-    {"images\\jiki1.png", &SpriteSheetFrame, 1600, 3600},
-};
-
-struct SoundAsset {
-    const char* file;
-    const char* name;
-};
-const SoundAsset SoundAssets[] = {
-    {"sound\\bgm01.mp3", "bgm001"}, {"sound\\bgm02.mp3", "bgm002"}, {"sound\\bgm03.mp3", "bgm003"},
-    {"sound\\bom2.mp3", "hit"},     {"sound\\SHOT.mp3", "pow"},     {"sound\\Loc2.mp3", "loc"},
-};
+Picture PictureOf(const AssetFile& file) {
+    if (&file == &BackgroundFile)
+        return {&BackgroundFrame, BackgroundWidth, BackgroundHeight};
+    return {&SpriteSheetFrame, SpriteSheetWidth, SpriteSheetHeight};
+}
 
 // The loaders' reasons often name the file already.
 std::string Failure(const char* file, const std::string& reason) {
-    std::string name = file;
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
+    const std::string name = file;
     if (reason.empty())
         return name + ": cannot be loaded";
     if (reason.find(name) != std::string::npos)
@@ -49,15 +48,20 @@ bool LoadAssets(AssetSource& source, std::string& failure) {
     const char* file = nullptr;
     std::string reason;
     try {
-        for (const ImageAsset& image : Images) {
-            file = image.file;
-            source.LoadImage(image.file, *image.frame, reason);
+        for (const AssetFile& asset : AssetFiles) {
+            if (asset.kind != AssetKind::Picture)
+                continue;
+            file = asset.path;
+            const Picture picture = PictureOf(asset);
+            source.LoadImage(asset.path, *picture.frame, reason);
             // Drawing from outside a picture would show garbage: refuse it.
-            if (image.frame->width < image.minWidth || image.frame->height < image.minHeight) {
-                reason = "picture " + std::to_string(image.frame->width) + " x " +
-                         std::to_string(image.frame->height) + ", needs at least " +
-                         std::to_string(image.minWidth) + " x " + std::to_string(image.minHeight);
-                *image.frame = {};
+            if (picture.frame->width < picture.minWidth ||
+                picture.frame->height < picture.minHeight) {
+                reason = "picture " + std::to_string(picture.frame->width) + " x " +
+                         std::to_string(picture.frame->height) + ", needs at least " +
+                         std::to_string(picture.minWidth) + " x " +
+                         std::to_string(picture.minHeight);
+                *picture.frame = {};
                 throw -1;
             }
         }
@@ -68,9 +72,11 @@ bool LoadAssets(AssetSource& source, std::string& failure) {
         return false;
     }
     try {
-        for (const SoundAsset& sound : SoundAssets) {
-            file = sound.file;
-            source.LoadSound(sound.file, sound.name, reason);
+        for (const AssetFile& asset : AssetFiles) {
+            if (asset.kind != AssetKind::Sound)
+                continue;
+            file = asset.path;
+            source.LoadSound(asset.path, asset.name, reason);
         }
     } catch (...) {
         failure = Failure(file, reason);

@@ -7,14 +7,14 @@
 #include "gfx/Image.h"
 
 // Decoded once at start-up; every device bitmap is made from these.
-extern ImageFrame BackgroundFrame;  // images/back01.png
-extern ImageFrame SpriteSheetFrame; // images/jiki1.png
+extern ImageFrame BackgroundFrame;  // BackgroundFile (AssetTable.h)
+extern ImageFrame SpriteSheetFrame; // SpriteSheetFile
 
 class AssetSource {
 public:
     virtual ~AssetSource() = default;
     // Both throw the integer -1, with the reason in `reason`, when the file
-    // cannot be loaded. File names are relative, separated by '\'.
+    // cannot be loaded. File names are AssetFiles' paths, relative, '/' separated.
     virtual void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) = 0;
     virtual void LoadSound(const std::string& file, const std::string& name,
                            std::string& reason) = 0;
@@ -25,7 +25,7 @@ public:
     virtual void ShowMessage(const char* caption, const char* text) = 0;
 };
 
-// Loads every file in its order. On the first failure reports it, shows the
-// message of its kind and returns false, with "FILE: REASON" in `failure`.
-// A picture smaller than the regions the game draws from fails too.
+// Loads every file of AssetFiles in its order. On the first failure reports
+// it, shows the message of its kind and returns false, with "FILE: REASON" in
+// `failure`. A picture smaller than the regions the game draws from fails too.
 bool LoadAssets(AssetSource& source, std::string& failure);

@@ -1,3 +1,4 @@
+#include "game/AssetTable.h"
 #include "game/Sections.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
@@ -7,9 +8,9 @@ void RunBackground(RenderTarget& target) {
     FarScroll += static_cast<float>(static_cast<double>(StageTime) * 0.002);
     NearScroll += static_cast<float>(static_cast<double>(StageTime) * 0.004);
     target.DrawBitmap(BitmapId::Background, RectF{0, FarScroll - 768, 600, FarScroll + 768},
-                      RectF{0, 0, 600, 1536});
+                      FarLayerSource);
     target.DrawBitmap(BitmapId::Background, RectF{0, NearScroll - 768, 600, NearScroll + 768},
-                      RectF{0, 1536, 600, 3072});
+                      NearLayerSource);
     // Tested after drawing; the excess beyond 768 is dropped.
     if (FarScroll >= 768)
         FarScroll = 0;

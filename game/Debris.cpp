@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/AssetTable.h"
 #include "game/Parked.h"
 #include "game/Random.h"
 #include "game/World.h"
@@ -14,10 +15,6 @@ constexpr int LastSpark = 160; // 0 to 160 sparks, 161 to 220 chunks
 constexpr int LastSparkA = 80; // sparks 0 to 80 are kind A
 constexpr int ReleasedPerBurst = 220;
 constexpr float SparkLife = 100;
-
-constexpr RectF SparkASource{94, 84, 110, 100};
-constexpr RectF SparkBSource{62, 84, 78, 100};
-constexpr RectF ChunkSource{110, 0, 140, 30};
 
 void Park(DebrisParticle& p) {
     p = ParkedParticle;
@@ -54,10 +51,10 @@ void Fly(DebrisParticle& p, int j, RenderTarget& target) {
     // Drawn in this frame even when it has just aged out.
     if (j <= LastSpark) {
         target.DrawBitmap(BitmapId::SpriteSheet, RectF{p.x - 8, p.y - 8, p.x + 8, p.y + 8},
-                          j <= LastSparkA ? SparkASource : SparkBSource);
+                          j <= LastSparkA ? SparkASprite : SparkBSprite);
     } else {
         target.DrawBitmap(BitmapId::SpriteSheet, RectF{p.x - 15, p.y - 15, p.x + 15, p.y + 15},
-                          ChunkSource);
+                          ChunkSprite);
     }
 }
 

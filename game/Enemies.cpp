@@ -1,6 +1,7 @@
 #include <array>
 #include <cmath>
 
+#include "game/AssetTable.h"
 #include "game/Debris.h"
 #include "game/Sections.h"
 #include "game/World.h"
@@ -27,19 +28,14 @@ struct Sprite {
     float halfWidth, halfHeight;
 };
 
-// Fighters first, then one sprite per trio; the large trios come from a grid
-// of 400 by 800 cells, three to a row.
+// Fighters first, then one sprite per trio: three medium, then ten large;
+// each drawn at its size on the sheet.
 constexpr Sprite MakeSprite(int slot) {
-    if (slot < FighterCount)
-        return {{50, 0, 110, 60}, 30, 30};
     const int trio = (slot - FighterCount) / 3;
-    if (trio < 3) {
-        const float left = 300.0f * trio;
-        return {{left, 100, left + 300, 400}, 150, 150};
-    }
-    const int m = trio - 3;
-    const float left = 400.0f * (m % 3), top = 400.0f + 800.0f * (m / 3);
-    return {{left, top, left + 400, top + 800}, 200, 400};
+    const RectF& s = slot < FighterCount ? FighterSprite
+                     : trio < 3          ? MediumCraftSprites[trio]
+                                         : LargeCraftSprites[trio - 3];
+    return {s, (s.right - s.left) / 2, (s.bottom - s.top) / 2};
 }
 
 constexpr std::array<Sprite, EnemyCount> Sprites = [] {

@@ -1,13 +1,10 @@
+#include "game/AssetTable.h"
 #include "game/Sections.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
 #include "sound/SoundPlayer.h"
 
 namespace {
-
-constexpr RectF SightSource{1200, 0, 1600, 300};
-constexpr RectF PanelSource{1200, 300, 1600, 600};
-constexpr RectF ReticleSource{200, 0, 270, 70};
 
 // 400 by 300, from 350 to 50 above the ship's centre.
 RectF SightRect() {
@@ -26,10 +23,10 @@ void RunLockPass(RenderTarget& target, SoundPlayer& sound) {
     for (const EnemySlot& enemy : Enemies) {
         if (!Locked(enemy))
             continue;
-        target.DrawBitmap(BitmapId::SpriteSheet, SightRect(), PanelSource);
+        target.DrawBitmap(BitmapId::SpriteSheet, SightRect(), LockPanelSprite);
         target.DrawBitmap(BitmapId::SpriteSheet,
                           RectF{enemy.x - 35, enemy.y - 35, enemy.x + 35, enemy.y + 35},
-                          ReticleSource);
+                          ReticleSprite);
         if (!SecondEdition)
             DrawGlowLine(target, 0x00FF00, PointF{PlayerX, PlayerY}, PointF{enemy.x, enemy.y});
         sound.Play("loc", false, nullptr);
@@ -37,5 +34,5 @@ void RunLockPass(RenderTarget& target, SoundPlayer& sound) {
 }
 
 void DrawSightFrame(RenderTarget& target) {
-    target.DrawBitmap(BitmapId::SpriteSheet, SightRect(), SightSource);
+    target.DrawBitmap(BitmapId::SpriteSheet, SightRect(), SightFrameSprite);
 }

@@ -1,3 +1,4 @@
+#include "game/AssetTable.h"
 #include "game/Sections.h"
 #include "game/Whip.h"
 #include "game/World.h"
@@ -41,7 +42,7 @@ void DrawOptions(RenderTarget& target) {
     for (int k = 0; k < OptionCount; ++k)
         target.DrawBitmap(BitmapId::SpriteSheet,
                           RectF{OptionX[k] - 25, OptionY[k] - 35, OptionX[k] + 25, OptionY[k] + 35},
-                          RectF{110, 30, 160, 100});
+                          OptionSprite);
 }
 
 void RunOptionWhips(RenderTarget& target) {

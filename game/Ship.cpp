@@ -1,3 +1,4 @@
+#include "game/AssetTable.h"
 #include "game/Explosions.h"
 #include "game/Keys.h"
 #include "game/Sections.h"
@@ -98,6 +99,5 @@ void RunShots(RenderTarget& target, SoundPlayer& sound) {
 
 void DrawShip(RenderTarget& target) {
     target.DrawBitmap(BitmapId::SpriteSheet,
-                      RectF{PlayerX - 25, PlayerY - 50, PlayerX + 25, PlayerY + 50},
-                      RectF{0, 0, 50, 100});
+                      RectF{PlayerX - 25, PlayerY - 50, PlayerX + 25, PlayerY + 50}, ShipSprite);
 }

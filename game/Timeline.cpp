@@ -1,5 +1,6 @@
 #include "game/Timeline.h"
 
+#include "game/AssetTable.h"
 #include "game/Sections.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
@@ -31,7 +32,7 @@ constexpr float EndingWindows[EndingTextCount][2] = {
     {13500, 13700}, {13700, 13900}, {13900, 14100}};
 
 void DrawTitlePicture(RenderTarget& target) {
-    target.DrawBitmap(BitmapId::Background, RectF{0, 0, 600, 768}, RectF{600, 0, 1800, 768});
+    target.DrawBitmap(BitmapId::Background, RectF{0, 0, 600, 768}, TitleSource);
 }
 
 } // namespace

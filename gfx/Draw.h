@@ -28,8 +28,8 @@ constexpr ColorF MakeColorF(uint32_t rgb, float alpha = 1.0f) {
 
 // The game's two bitmaps.
 enum class BitmapId : uint8_t {
-    SpriteSheet, // images/jiki1.png
-    Background,  // images/back01.png
+    SpriteSheet, // SpriteSheetFile (game/AssetTable.h)
+    Background,  // BackgroundFile
 };
 
 // LargeTextFormat's paragraph alignment.

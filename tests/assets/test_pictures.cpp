@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "game/AssetTable.h"
+
 namespace {
 
 struct Picture {
@@ -23,12 +25,12 @@ struct Picture {
 };
 
 // Decoded once per picture, as straight RGBA bytes.
-const Picture& Load(const char* name) {
+const Picture& Load(const AssetFile& file) {
     static std::map<std::string, Picture> cache;
-    Picture& p = cache[name];
+    Picture& p = cache[file.path];
     if (p.surface)
         return p;
-    const std::string path = std::string(VX_ASSET_DIR) + "/images/" + name;
+    const std::string path = std::string(VX_ASSET_DIR) + "/" + file.path;
     SDL_Surface* raw = IMG_Load(path.c_str());
     if (!raw)
         ADD_FAILURE() << path << ": " << IMG_GetError();
@@ -41,50 +43,24 @@ const Picture& Load(const char* name) {
     return p;
 }
 
-struct Rect {
-    const char* name;
-    int left, top, right, bottom;
-};
-
-// Every rectangle the game cuts from the sprite sheet.
-const Rect kSprites[] = {
-    {"ship", 0, 0, 50, 100},
-    {"fighter", 50, 0, 110, 60},
-    {"chunk", 110, 0, 140, 30},
-    {"option", 110, 30, 160, 100},
-    {"spark B", 62, 84, 78, 100},
-    {"spark A", 94, 84, 110, 100},
-    {"reticle", 200, 0, 270, 70},
-    {"medium 0", 0, 100, 300, 400},
-    {"medium 1", 300, 100, 600, 400},
-    {"medium 2", 600, 100, 900, 400},
-    {"large 0", 0, 400, 400, 1200},
-    {"large 1", 400, 400, 800, 1200},
-    {"large 2", 800, 400, 1200, 1200},
-    {"large 3", 0, 1200, 400, 2000},
-    {"large 4", 400, 1200, 800, 2000},
-    {"large 5", 800, 1200, 1200, 2000},
-    {"large 6", 0, 2000, 400, 2800},
-    {"large 7", 400, 2000, 800, 2800},
-    {"large 8", 800, 2000, 1200, 2800},
-    {"large 9", 0, 2800, 400, 3600},
-    {"sight frame", 1200, 0, 1600, 300},
-    {"lock panel", 1200, 300, 1600, 600},
-};
-
 TEST(Pictures, DecodeAtLeastTheSizesTheGameReads) {
-    const Picture& back = Load("back01.png");
-    EXPECT_GE(back.w, 1800);
-    EXPECT_GE(back.h, 3072);
-    const Picture& sheet = Load("jiki1.png");
-    EXPECT_GE(sheet.w, 1600);
-    EXPECT_GE(sheet.h, 3600);
+    const Picture& back = Load(BackgroundFile);
+    EXPECT_GE(back.w, BackgroundWidth);
+    EXPECT_GE(back.h, BackgroundHeight);
+    const Picture& sheet = Load(SpriteSheetFile);
+    EXPECT_GE(sheet.w, SpriteSheetWidth);
+    EXPECT_GE(sheet.h, SpriteSheetHeight);
 }
 
 TEST(Pictures, EverySpriteIsVisibleInsideATransparentMargin) {
-    const Picture& sheet = Load("jiki1.png");
-    for (const Rect& r : kSprites) {
-        SCOPED_TRACE(r.name);
+    const Picture& sheet = Load(SpriteSheetFile);
+    for (const NamedSprite& sprite : SheetSprites) {
+        SCOPED_TRACE(sprite.name);
+        const RectF& f = sprite.source;
+        const struct {
+            int left, top, right, bottom;
+        } r{static_cast<int>(f.left), static_cast<int>(f.top), static_cast<int>(f.right),
+            static_cast<int>(f.bottom)};
         int visible = 0, marginOpaque = 0;
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) {
@@ -104,12 +80,13 @@ TEST(Pictures, EverySpriteIsVisibleInsideATransparentMargin) {
 
 TEST(Pictures, SightFrameIsMostlyClear) {
     // It is drawn in front of the ship in every frame.
-    const Picture& sheet = Load("jiki1.png");
+    const Picture& sheet = Load(SpriteSheetFile);
     int clear = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 1200; x < 1600; ++x)
+    const RectF& f = SightFrameSprite;
+    for (int y = static_cast<int>(f.top); y < f.bottom; ++y)
+        for (int x = static_cast<int>(f.left); x < f.right; ++x)
             clear += sheet.Alpha(x, y) < 16;
-    EXPECT_GE(clear, 400 * 300 * 85 / 100);
+    EXPECT_GE(clear, (f.right - f.left) * (f.bottom - f.top) * 85 / 100);
 }
 
 // Mean absolute difference of all four channels between two rows of a layer.
@@ -122,9 +99,10 @@ double RowDifference(const Picture& p, int a, int b) {
 }
 
 TEST(Pictures, LayersRepeatEvery768RowsWithoutASeam) {
-    const Picture& back = Load("back01.png");
-    for (int top : {0, 1536}) {
-        SCOPED_TRACE(top == 0 ? "far layer" : "near layer");
+    const Picture& back = Load(BackgroundFile);
+    for (const RectF* layer : {&FarLayerSource, &NearLayerSource}) {
+        SCOPED_TRACE(layer == &FarLayerSource ? "far layer" : "near layer");
+        const int top = static_cast<int>(layer->top);
         int differing = 0;
         for (int r = 0; r < 768; ++r)
             differing += std::memcmp(back.Px(0, top + r), back.Px(0, top + r + 768), 600 * 4) != 0;
@@ -140,24 +118,25 @@ TEST(Pictures, LayersRepeatEvery768RowsWithoutASeam) {
 }
 
 TEST(Pictures, FarLayerIsOpaqueNearLayerMostlyClear) {
-    const Picture& back = Load("back01.png");
+    const Picture& back = Load(BackgroundFile);
     int notOpaque = 0;
-    for (int y = 0; y < 1536; ++y)
+    for (int y = static_cast<int>(FarLayerSource.top); y < FarLayerSource.bottom; ++y)
         for (int x = 0; x < 600; ++x)
             notOpaque += back.Alpha(x, y) != 255;
     EXPECT_EQ(notOpaque, 0);
     int clear = 0;
-    for (int y = 1536; y < 3072; ++y)
+    for (int y = static_cast<int>(NearLayerSource.top); y < NearLayerSource.bottom; ++y)
         for (int x = 0; x < 600; ++x)
             clear += back.Alpha(x, y) < 128;
     EXPECT_GE(clear, 600 * 1536 * 7 / 10);
 }
 
 TEST(Pictures, TitleAreaHoldsAPicture) {
-    const Picture& back = Load("back01.png");
+    const Picture& back = Load(BackgroundFile);
     int shown = 0;
-    for (int y = 0; y < 768; ++y)
-        for (int x = 600; x < 1800; ++x)
+    const RectF& t = TitleSource;
+    for (int y = static_cast<int>(t.top); y < t.bottom; ++y)
+        for (int x = static_cast<int>(t.left); x < t.right; ++x)
             shown += back.Alpha(x, y) >= 64;
     EXPECT_GE(shown, 1200 * 768 / 4);
 }

@@ -1,4 +1,4 @@
-// The six shipped sounds, decoded with SDL2_mixer's Mix_LoadWAV as the game
+// The shipped sounds of the asset table, decoded with SDL2_mixer's Mix_LoadWAV as the game
 // loads them (run with SDL_AUDIODRIVER=dummy).
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -7,12 +7,29 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "game/AssetTable.h"
 
 namespace {
 
 constexpr int kRate = 44100;
+
+// The file of the sound the game plays as `name`.
+std::string SoundFile(std::string_view name) {
+    for (const AssetFile& f : AssetFiles)
+        if (f.kind == AssetKind::Sound && f.name == name)
+            return f.path;
+    ADD_FAILURE() << "no sound named " << name;
+    return "";
+}
+
+bool IsMusic(const AssetFile& f) {
+    return std::string_view(f.name).starts_with("bgm");
+}
 
 class Sounds : public ::testing::Test {
 protected:
@@ -26,8 +43,8 @@ protected:
     }
 
     // Decoded stereo frames, averaged to mono, in -1..1.
-    static std::vector<float> Decode(const char* file) {
-        const std::string path = std::string(VX_ASSET_DIR) + "/sound/" + file;
+    static std::vector<float> Decode(const std::string& file) {
+        const std::string path = std::string(VX_ASSET_DIR) + "/" + file;
         Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
         if (!chunk) {
             ADD_FAILURE() << path << ": " << Mix_GetError();
@@ -52,21 +69,25 @@ protected:
 
 TEST_F(Sounds, EveryFileDecodesWithADurationThatFitsItsUse) {
     const struct {
-        const char* file;
+        std::string_view name;
         double least, most; // seconds
     } cases[] = {
         // Music: over by the next cue, 2500 frames of 33 ms later.
-        {"bgm01.mp3", 70, 82},
-        {"bgm02.mp3", 70, 82},
-        {"bgm03.mp3", 70, 82},
+        {"bgm001", 70, 82},
+        {"bgm002", 70, 82},
+        {"bgm003", 70, 82},
         // Several hits may start within a frame of each other.
-        {"bom2.mp3", 0.2, 1.0},
-        {"SHOT.mp3", 0.05, 1.0},
-        {"Loc2.mp3", 0.05, 1.0},
+        {"hit", 0.2, 1.0},
+        {"pow", 0.05, 1.0},
+        {"loc", 0.05, 1.0},
     };
+    size_t sounds = 0;
+    for (const AssetFile& f : AssetFiles)
+        sounds += f.kind == AssetKind::Sound;
+    EXPECT_EQ(std::size(cases), sounds) << "every sound of the table has its case";
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::vector<float> pcm = Decode(c.file);
+        SCOPED_TRACE(c.name);
+        const std::vector<float> pcm = Decode(SoundFile(c.name));
         const double seconds = double(pcm.size()) / kRate;
         EXPECT_GE(seconds, c.least);
         EXPECT_LE(seconds, c.most);
@@ -75,10 +96,11 @@ TEST_F(Sounds, EveryFileDecodesWithADurationThatFitsItsUse) {
 }
 
 TEST_F(Sounds, EveryFileIs44100HzStereoWithAGaplessTag) {
-    for (const char* file :
-         {"bgm01.mp3", "bgm02.mp3", "bgm03.mp3", "bom2.mp3", "SHOT.mp3", "Loc2.mp3"}) {
-        SCOPED_TRACE(file);
-        std::ifstream in(std::string(VX_ASSET_DIR) + "/sound/" + file, std::ios::binary);
+    for (const AssetFile& f : AssetFiles) {
+        if (f.kind != AssetKind::Sound)
+            continue;
+        SCOPED_TRACE(f.path);
+        std::ifstream in(std::string(VX_ASSET_DIR) + "/" + f.path, std::ios::binary);
         std::vector<unsigned char> head(4096);
         in.read(reinterpret_cast<char*>(head.data()), head.size());
         head.resize(in.gcount());
@@ -99,7 +121,7 @@ TEST_F(Sounds, EveryFileIs44100HzStereoWithAGaplessTag) {
 TEST_F(Sounds, LockToneSoundsFromItsFirstMilliseconds) {
     // It restarts every frame, so only its first ~33 ms is ever heard; an
     // encoder delay left in by the decoder would be silence here.
-    const std::vector<float> pcm = Decode("Loc2.mp3");
+    const std::vector<float> pcm = Decode(SoundFile("loc"));
     ASSERT_GT(pcm.size(), size_t(kRate / 10));
     EXPECT_GT(RmsDb(pcm, 0, kRate * 30 / 1000), -20.0);
     EXPECT_GT(RmsDb(pcm, kRate * 2 / 1000, kRate * 8 / 1000), -26.0);
@@ -109,14 +131,17 @@ TEST_F(Sounds, LockToneSoundsFromItsFirstMilliseconds) {
 
 TEST_F(Sounds, MusicTracksEndSoftlyAtSimilarLoudness) {
     std::vector<double> loudness;
-    for (const char* file : {"bgm01.mp3", "bgm02.mp3", "bgm03.mp3"}) {
-        SCOPED_TRACE(file);
-        const std::vector<float> pcm = Decode(file);
+    for (const AssetFile& f : AssetFiles) {
+        if (f.kind != AssetKind::Sound || !IsMusic(f))
+            continue;
+        SCOPED_TRACE(f.path);
+        const std::vector<float> pcm = Decode(f.path);
         ASSERT_GT(pcm.size(), size_t(kRate * 10));
         loudness.push_back(RmsDb(pcm, 0, pcm.size()));
         // No abrupt cut: the last 50 ms are near silence, the body is not.
         EXPECT_LT(RmsDb(pcm, pcm.size() - kRate / 20, pcm.size()), -55.0);
     }
+    ASSERT_FALSE(loudness.empty());
     for (double l : loudness)
         EXPECT_NEAR(l, loudness[0], 2.0);
 }

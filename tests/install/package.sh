@@ -3,9 +3,11 @@
 # distribution could take: lintian finds nothing, the binaries are hardened
 # and stripped, Depends names what the programs load and nothing more, and
 # launchers and menu entries name /usr.
-#   package.sh BUILD_DIR SOURCE_DIR
+#   package.sh BUILD_DIR SOURCE_DIR DATA_FILE...  (data files relative to assets/)
 set -euo pipefail
 build=$1 src=$2
+shift 2
+data=("$@")
 . "$(dirname "$0")/stage.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -51,8 +53,8 @@ want=(/usr/share/metainfo/$id.metainfo.xml
       /usr/share/man/man6/stgame_a.6.gz /usr/share/man/man6/stgame_b.6.gz
       /usr/share/icons/hicolor/256x256/apps/$id.png /usr/share/icons/hicolor/scalable/apps/$id.svg
       /usr/share/lintian/overrides/vortanix)
-for f in images/back01.png images/jiki1.png sound/bgm01.mp3 sound/bgm02.mp3 \
-         sound/bgm03.mp3 sound/bom2.mp3 sound/SHOT.mp3 sound/Loc2.mp3; do
+[ ${#data[@]} -gt 0 ] || fail "no data files named"
+for f in "${data[@]}"; do
   want+=("/usr/share/games/vortanix/$f")
 done
 diff -u <(printf '%s\n' "${want[@]}" | sort) <(echo "$listing") ||

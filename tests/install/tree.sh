@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A staged install holds exactly the game's files, in Debian's games layout,
 # and uninstalling removes them all while leaving other files alone.
-#   tree.sh BUILD_DIR SOURCE_DIR
+#   tree.sh BUILD_DIR SOURCE_DIR DATA_FILE...  (data files relative to assets/)
 set -euo pipefail
 build=$1 src=$2
+shift 2
+data=("$@")
 . "$(dirname "$0")/stage.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -25,8 +27,7 @@ expected=(share/metainfo/$id.metainfo.xml
           share/man/man6/vortanix.6.gz share/man/man6/vortanix-b.6.gz
           share/man/man6/stgame_a.6.gz share/man/man6/stgame_b.6.gz
           share/games/vortanix/install_manifest.txt share/lintian/overrides/vortanix)
-data=(images/back01.png images/jiki1.png sound/bgm01.mp3 sound/bgm02.mp3
-      sound/bgm03.mp3 sound/bom2.mp3 sound/SHOT.mp3 sound/Loc2.mp3)
+[ ${#data[@]} -gt 0 ] || fail "no data files named"
 for f in "${data[@]}"; do expected+=("share/games/vortanix/$f"); done
 expected+=(share/icons/hicolor/256x256/apps/$id.png
            share/icons/hicolor/scalable/apps/$id.svg)

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "game/AssetTable.h"
 #include "game/Assets.h"
 
 namespace {
@@ -21,9 +22,10 @@ public:
     void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) override {
         tried.push_back(file);
         Fail(file, reason);
-        const bool back = file == "images\\back01.png";
-        auto [w, h] =
-            sizes.count(file) ? sizes[file] : std::pair{back ? 1800 : 1600, back ? 3072 : 3600};
+        const bool back = file == BackgroundFile.path;
+        auto [w, h] = sizes.count(file) ? sizes[file]
+                                        : std::pair{back ? BackgroundWidth : SpriteSheetWidth,
+                                                    back ? BackgroundHeight : SpriteSheetHeight};
         frame.width = w, frame.height = h;
     }
     void LoadSound(const std::string& file, const std::string& name, std::string& reason) override {
@@ -42,16 +44,19 @@ private:
             return;
         if (oddError)
             throw std::runtime_error("odd");
-        reason = file == "sound\\Loc2.mp3" ? "Couldn't open sound/Loc2.mp3" : "No such file";
+        reason = file == "sound/Loc2.mp3" ? "Couldn't open sound/Loc2.mp3" : "No such file";
         throw -1;
     }
 };
 
-const std::vector<std::string> AllFiles = {
-    "images\\back01.png",         "images\\jiki1.png",          "sound\\bgm01.mp3 as bgm001",
-    "sound\\bgm02.mp3 as bgm002", "sound\\bgm03.mp3 as bgm003", "sound\\bom2.mp3 as hit",
-    "sound\\SHOT.mp3 as pow",     "sound\\Loc2.mp3 as loc",
-};
+// The table's order: the pictures, then each sound under its name.
+const std::vector<std::string> AllFiles = [] {
+    std::vector<std::string> files;
+    for (const AssetFile& f : AssetFiles)
+        files.push_back(f.kind == AssetKind::Picture ? f.path
+                                                     : f.path + std::string(" as ") + f.name);
+    return files;
+}();
 const std::string ImageMessage = "D2Dデモ|画像ファイルが開けません";
 const std::string SoundMessage = "D2Dデモ|サウンドファイルが開けません";
 
@@ -68,17 +73,14 @@ TEST(LoadAssets, EveryFileInOrderAndNoMessage) {
 
 TEST(LoadAssets, TheFirstFailureStopsWithItsMessage) {
     struct Case {
-        const char* missing;
-        size_t tried; // files attempted, the failing one included
+        const char* missing; // also as named in the failure line
+        size_t tried;        // files attempted, the failing one included
         const std::string& message;
-        const char* file; // as named in the failure line
     };
     const Case cases[] = {
-        {"images\\back01.png", 1, ImageMessage, "images/back01.png"},
-        {"images\\jiki1.png", 2, ImageMessage, "images/jiki1.png"},
-        {"sound\\bgm01.mp3", 3, SoundMessage, "sound/bgm01.mp3"},
-        {"sound\\SHOT.mp3", 7, SoundMessage, "sound/SHOT.mp3"},
-        {"sound\\Loc2.mp3", 8, SoundMessage, "sound/Loc2.mp3"},
+        {"images/back01.png", 1, ImageMessage}, {"images/jiki1.png", 2, ImageMessage},
+        {"sound/bgm01.mp3", 3, SoundMessage},   {"sound/SHOT.mp3", 7, SoundMessage},
+        {"sound/Loc2.mp3", 8, SoundMessage},
     };
     for (bool oddError : {false, true}) {
         for (const Case& c : cases) {
@@ -94,11 +96,11 @@ TEST(LoadAssets, TheFirstFailureStopsWithItsMessage) {
             EXPECT_EQ(source.told, (std::vector<std::string>{"line " + failure, "box"}))
                 << "the line comes before the modal box";
             if (oddError)
-                EXPECT_EQ(failure, std::string(c.file) + ": cannot be loaded");
+                EXPECT_EQ(failure, std::string(c.missing) + ": cannot be loaded");
             else if (c.tried == AllFiles.size()) // its reason names the file already
                 EXPECT_EQ(failure, "Couldn't open sound/Loc2.mp3");
             else
-                EXPECT_EQ(failure, std::string(c.file) + ": No such file");
+                EXPECT_EQ(failure, std::string(c.missing) + ": No such file");
         }
     }
 }
@@ -110,14 +112,13 @@ TEST(LoadAssets, RefusesPicturesSmallerThanTheRegionsDrawnFromThem) {
         int width, height;
         const char* failure; // empty: accepted
     } cases[] = {
-        {"images\\back01.png", 1, 1,
-         "images/back01.png: picture 1 x 1, needs at least 1800 x 3072"},
-        {"images\\back01.png", 1800, 3071,
+        {"images/back01.png", 1, 1, "images/back01.png: picture 1 x 1, needs at least 1800 x 3072"},
+        {"images/back01.png", 1800, 3071,
          "images/back01.png: picture 1800 x 3071, needs at least 1800 x 3072"},
-        {"images\\jiki1.png", 1599, 3600,
+        {"images/jiki1.png", 1599, 3600,
          "images/jiki1.png: picture 1599 x 3600, needs at least 1600 x 3600"},
-        {"images\\jiki1.png", 1, 1, "images/jiki1.png: picture 1 x 1, needs at least 1600 x 3600"},
-        {"images\\jiki1.png", 2000, 4000, ""},
+        {"images/jiki1.png", 1, 1, "images/jiki1.png: picture 1 x 1, needs at least 1600 x 3600"},
+        {"images/jiki1.png", 2000, 4000, ""},
     };
     for (const Case& c : cases) {
         FakeSource source;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Fixtures.h"
+#include "game/AssetTable.h"
 #include "platform/ImageLoad.h"
 
 namespace {
@@ -51,8 +52,8 @@ TEST(PngTrace, WritesTheWrittenFramesAs600By720Pictures) {
     TempFolder dir;
     std::filesystem::create_directories(dir.Path() / "images");
     // A plain backdrop colour shows through wherever nothing else is drawn.
-    WritePng(dir.Path() / "images" / "back01.png", 4, 4, std::vector<Rgba>(16, {30, 60, 90, 255}));
-    WritePng(dir.Path() / "images" / "jiki1.png", 4, 4, std::vector<Rgba>(16, {0, 0, 0, 0}));
+    WritePng(dir.Path() / BackgroundFile.path, 4, 4, std::vector<Rgba>(16, {30, 60, 90, 255}));
+    WritePng(dir.Path() / SpriteSheetFile.path, 4, 4, std::vector<Rgba>(16, {0, 0, 0, 0}));
     TraceRun run = Trace(dir.Path(), "--frames 3 --from 2 --png out", dir.Path());
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out" / "frame_000001.png"));
@@ -71,8 +72,6 @@ TEST(PngTrace, WritesTheWrittenFramesAs600By720Pictures) {
 // VX_UPDATE_RENDER_REFERENCES=1 writes new references.
 TEST(PngTrace, ShippedFramesMatchTheirReferences) {
     const std::filesystem::path assets = VX_ASSETS_DIR;
-    if (!std::filesystem::exists(assets / "images" / "back01.png"))
-        GTEST_SKIP() << "no shipped pictures";
     struct Case {
         const char* edition;
         long frame;
@@ -132,17 +131,15 @@ TEST(PngTrace, StopsBeforeAnyFrameWithoutPicturesOrOpenGl) {
         const char* environment;
         const char* errorHas;
     } cases[] = {
-        {"no images folder", false, "", "images/back01.png"},
+        {"no images folder", false, "", BackgroundFile.path},
         {"OpenGL older than 3.3", true, "MESA_GL_VERSION_OVERRIDE=2.1", "OpenGL 3.3"},
     };
     for (const Case& c : cases) {
         TempFolder dir;
         if (c.pictures) {
             std::filesystem::create_directories(dir.Path() / "images");
-            WritePng(dir.Path() / "images" / "back01.png", 2, 2,
-                     std::vector<Rgba>(4, {1, 2, 3, 255}));
-            WritePng(dir.Path() / "images" / "jiki1.png", 2, 2,
-                     std::vector<Rgba>(4, {1, 2, 3, 255}));
+            for (const AssetFile* f : {&BackgroundFile, &SpriteSheetFile})
+                WritePng(dir.Path() / f->path, 2, 2, std::vector<Rgba>(4, {1, 2, 3, 255}));
         }
         TraceRun run = Trace(dir.Path(), "--frames 2 --png out", dir.Path(), c.environment);
         EXPECT_EQ(run.status, 2) << c.name;

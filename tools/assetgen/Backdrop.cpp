@@ -425,8 +425,8 @@ cairo_surface_t* DrawBackdrop() {
         cairo_set_source_surface(cr, far, 0, k * kTileH);
         cairo_rectangle(cr, 0, k * kTileH, kTileW, kTileH);
         cairo_fill(cr);
-        cairo_set_source_surface(cr, near, 0, 1536 + k * kTileH);
-        cairo_rectangle(cr, 0, 1536 + k * kTileH, kTileW, kTileH);
+        cairo_set_source_surface(cr, near, 0, NearLayerSource.top + k * kTileH);
+        cairo_rectangle(cr, 0, NearLayerSource.top + k * kTileH, kTileW, kTileH);
         cairo_fill(cr);
     }
     cairo_surface_destroy(far);

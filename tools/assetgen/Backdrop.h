@@ -5,8 +5,10 @@
 
 #include <cairo.h>
 
-constexpr int kBackWidth = 1800;
-constexpr int kBackHeight = 3072;
+#include "game/AssetTable.h"
+
+constexpr int kBackWidth = BackgroundWidth;
+constexpr int kBackHeight = BackgroundHeight;
 constexpr int kLayerPeriod = 768;
 
 cairo_surface_t* DrawBackdrop();

@@ -1,5 +1,5 @@
-// vx_assetgen ASSET_DIR [DOCS_DIR]: draws images/back01.png and
-// images/jiki1.png, synthesises the six sounds into sound/, and, given a
+// vx_assetgen ASSET_DIR [DOCS_DIR]: draws the two pictures and synthesises
+// the six sounds of the game's asset table into ASSET_DIR, and, given a
 // second folder, writes the previews there. The same build always writes
 // the same bytes: fixed seeds, no clock, nothing read from outside.
 #include <cairo.h>
@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Backdrop.h"
 #include "Canvas.h"
@@ -17,6 +19,7 @@
 #include "Preview.h"
 #include "Sheet.h"
 #include "Sounds.h"
+#include "game/AssetTable.h"
 
 namespace {
 
@@ -31,9 +34,26 @@ void Report(const char* name, const Stereo& s) {
         std::printf("  %-10s %6.2f s             peak %5.1f dBFS\n", name, seconds, peak);
 }
 
-void Sound(const std::string& dir, const char* file, const Stereo& pcm) {
-    Report(file, pcm);
-    WriteFile(dir + "/" + file, EncodeMp3(pcm, 128));
+// How each sound of the game's table is made, by its name there.
+Stereo RenderSound(const std::string& name) {
+    for (int t = 0; t < kTrackCount; ++t)
+        if (name == "bgm00" + std::to_string(t + 1))
+            return RenderTrack(t);
+    if (name == "hit")
+        return RenderExplosion();
+    if (name == "pow")
+        return RenderShot();
+    if (name == "loc")
+        return RenderLockTone();
+    throw std::runtime_error("no recipe for the sound '" + name + "'");
+}
+
+cairo_surface_t* DrawPicture(const AssetFile& file) {
+    if (&file == &BackgroundFile)
+        return DrawBackdrop();
+    if (&file == &SpriteSheetFile)
+        return DrawSpriteSheet();
+    throw std::runtime_error(std::string("no recipe for the picture ") + file.path);
 }
 
 } // namespace
@@ -46,28 +66,32 @@ int main(int argc, char** argv) {
     try {
         namespace fs = std::filesystem;
         const std::string assets = argv[1];
-        fs::create_directories(assets + "/images");
-        fs::create_directories(assets + "/sound");
 
         std::printf("pictures\n");
-        cairo_surface_t* back = DrawBackdrop();
-        WritePng(back, assets + "/images/back01.png");
-        cairo_surface_t* sheet = DrawSpriteSheet();
-        WritePng(sheet, assets + "/images/jiki1.png");
+        std::vector<cairo_surface_t*> pictures; // in the table's order
+        for (const AssetFile& file : AssetFiles) {
+            if (file.kind != AssetKind::Picture)
+                continue;
+            fs::create_directories(fs::path(assets) / fs::path(file.path).parent_path());
+            pictures.push_back(DrawPicture(file));
+            WritePng(pictures.back(), assets + "/" + file.path);
+        }
         if (argc == 3) {
             fs::create_directories(argv[2]);
-            WritePreviews(sheet, back, argv[2]);
+            WritePreviews(pictures[1], pictures[0], argv[2]); // the sheet, the background
         }
-        cairo_surface_destroy(sheet);
-        cairo_surface_destroy(back);
+        for (cairo_surface_t* picture : pictures)
+            cairo_surface_destroy(picture);
 
         std::printf("sounds\n");
-        const char* tracks[kTrackCount] = {"bgm01.mp3", "bgm02.mp3", "bgm03.mp3"};
-        for (int t = 0; t < kTrackCount; ++t)
-            Sound(assets + "/sound", tracks[t], RenderTrack(t));
-        Sound(assets + "/sound", "bom2.mp3", RenderExplosion());
-        Sound(assets + "/sound", "SHOT.mp3", RenderShot());
-        Sound(assets + "/sound", "Loc2.mp3", RenderLockTone());
+        for (const AssetFile& file : AssetFiles) {
+            if (file.kind != AssetKind::Sound)
+                continue;
+            fs::create_directories(fs::path(assets) / fs::path(file.path).parent_path());
+            const Stereo pcm = RenderSound(file.name);
+            Report(fs::path(file.path).filename().c_str(), pcm);
+            WriteFile(assets + "/" + file.path, EncodeMp3(pcm, 128));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vx_assetgen: %s\n", e.what());
         return 1;

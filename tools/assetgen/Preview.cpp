@@ -20,16 +20,14 @@ void Blit(cairo_t* cr, cairo_surface_t* src, double sl, double st, double sr, do
     cairo_restore(cr);
 }
 
-void Sprite(cairo_t* cr, cairo_surface_t* sheet, const SheetRect& r, double cx, double cy,
-            double hw, double hh) {
-    Blit(cr, sheet, r.left, r.top, r.right, r.bottom, cx - hw, cy - hh, cx + hw, cy + hh);
+void Blit(cairo_t* cr, cairo_surface_t* src, const RectF& s, double dl, double dt, double dr,
+          double db) {
+    Blit(cr, src, s.left, s.top, s.right, s.bottom, dl, dt, dr, db);
 }
 
-const SheetRect& Rect(const char* name) {
-    for (int i = 0; i < kSheetRectCount; ++i)
-        if (std::string(kSheetRects[i].name) == name)
-            return kSheetRects[i];
-    return kSheetRects[0];
+void Sprite(cairo_t* cr, cairo_surface_t* sheet, const RectF& r, double cx, double cy, double hw,
+            double hh) {
+    Blit(cr, sheet, r.left, r.top, r.right, r.bottom, cx - hw, cy - hh, cx + hw, cy + hh);
 }
 
 // The game's glow line: a saturated halo, a body and a core, round caps.
@@ -62,8 +60,8 @@ void SheetPreview(cairo_surface_t* sheet, const std::string& path) {
     cairo_set_source_surface(cr, sheet, 0, 0);
     cairo_paint(cr);
     cairo_set_line_width(cr, 1.0 / k);
-    for (int i = 0; i < kSheetRectCount; ++i) {
-        const SheetRect& r = kSheetRects[i];
+    for (const NamedSprite& sprite : SheetSprites) {
+        const RectF& r = sprite.source;
         cairo_rectangle(cr, r.left + 0.5, r.top + 0.5, r.right - r.left - 1, r.bottom - r.top - 1);
         SetRgb(cr, Hex(0x7080A0), 0.5);
         cairo_stroke(cr);
@@ -79,8 +77,8 @@ void FramePreview(cairo_surface_t* sheet, cairo_surface_t* back, const std::stri
     SetRgb(cr, Hex(0x000000));
     cairo_paint(cr);
     const double far = 310, near = 530;
-    Blit(cr, back, 0, 0, 600, 1536, 0, far - 768, 600, far + 768);
-    Blit(cr, back, 0, 1536, 600, 3072, 0, near - 768, 600, near + 768);
+    Blit(cr, back, FarLayerSource, 0, far - 768, 600, far + 768);
+    Blit(cr, back, NearLayerSource, 0, near - 768, 600, near + 768);
 
     const double px = 300, py = 560;
     // Player and option shots in flight.
@@ -105,8 +103,8 @@ void FramePreview(cairo_surface_t* sheet, cairo_surface_t* back, const std::stri
     }
     // Options, then the ship over them.
     for (double ox : {-50.0, 50.0, -100.0, 100.0})
-        Sprite(cr, sheet, Rect("option"), px + ox, py + std::fabs(ox), 25, 35);
-    Sprite(cr, sheet, Rect("ship"), px, py, 25, 50);
+        Sprite(cr, sheet, OptionSprite, px + ox, py + std::fabs(ox), 25, 35);
+    Sprite(cr, sheet, ShipSprite, px, py, 25, 50);
 
     // Enemy fire: a ring, a stream and a fan.
     for (int k = 0; k < 24; ++k) {
@@ -134,26 +132,26 @@ void FramePreview(cairo_surface_t* sheet, cairo_surface_t* back, const std::stri
     }
 
     // The enemies: a mothership trio coming in, a medium craft, a fighter line.
-    Sprite(cr, sheet, Rect("large 5"), 110, -120, 200, 400);
-    Sprite(cr, sheet, Rect("large 5"), 490, -150, 200, 400);
-    Sprite(cr, sheet, Rect("medium 0"), 300, 100, 150, 150);
+    Sprite(cr, sheet, LargeCraftSprites[5], 110, -120, 200, 400);
+    Sprite(cr, sheet, LargeCraftSprites[5], 490, -150, 200, 400);
+    Sprite(cr, sheet, MediumCraftSprites[0], 300, 100, 150, 150);
     for (int i = 0; i < 5; ++i)
-        Sprite(cr, sheet, Rect("fighter"), 120 + i * 90, 330 + (i % 2) * 40, 30, 30);
+        Sprite(cr, sheet, FighterSprite, 120 + i * 90, 330 + (i % 2) * 40, 30, 30);
     // Debris from a fighter that just burst.
     for (int k = 0; k < 14; ++k) {
         const double a = k * 2.4, r = 12 + k * 5;
-        Sprite(cr, sheet, Rect(k % 2 ? "spark A" : "spark B"), 250 + std::cos(a) * r,
+        Sprite(cr, sheet, k % 2 ? SparkASprite : SparkBSprite, 250 + std::cos(a) * r,
                420 + std::sin(a) * r, 8, 8);
     }
     for (int k = 0; k < 3; ++k)
-        Sprite(cr, sheet, Rect("chunk"), 230 + k * 24, 450 + k * 18, 15, 15);
+        Sprite(cr, sheet, ChunkSprite, 230 + k * 24, 450 + k * 18, 15, 15);
 
     // The lock: panel, reticle and line on the fighter in the zone, then the frame.
     const double ex = 390, ey = 370;
-    Sprite(cr, sheet, Rect("lock panel"), px, py - 200, 200, 150);
-    Sprite(cr, sheet, Rect("reticle"), ex, ey, 35, 35);
+    Sprite(cr, sheet, LockPanelSprite, px, py - 200, 200, 150);
+    Sprite(cr, sheet, ReticleSprite, ex, ey, 35, 35);
     GlowLine(cr, 0x00FF00, px, py, ex, ey);
-    Sprite(cr, sheet, Rect("sight frame"), px, py - 200, 200, 150);
+    Sprite(cr, sheet, SightFrameSprite, px, py - 200, 200, 150);
 
     // An explosion on top, three pale discs in its third frame.
     for (const auto& o : {std::pair{0.0, 0.0}, std::pair{-30.0, -30.0}, std::pair{30.0, -30.0}}) {
@@ -169,9 +167,9 @@ void FramePreview(cairo_surface_t* sheet, cairo_surface_t* back, const std::stri
 void TitlePreview(cairo_surface_t* back, const std::string& path) {
     cairo_surface_t* s = NewSurface(600, 720);
     cairo_t* cr = cairo_create(s);
-    Blit(cr, back, 0, 0, 600, 1536, 0, -768, 600, 768);
-    Blit(cr, back, 0, 1536, 600, 3072, 0, -768, 600, 768);
-    Blit(cr, back, 600, 0, 1800, 768, 0, 0, 600, 768);
+    Blit(cr, back, FarLayerSource, 0, -768, 600, 768);
+    Blit(cr, back, NearLayerSource, 0, -768, 600, 768);
+    Blit(cr, back, TitleSource, 0, 0, 600, 768);
     cairo_destroy(cr);
     WritePng(s, path);
     cairo_surface_destroy(s);

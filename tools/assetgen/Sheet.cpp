@@ -7,32 +7,6 @@
 #include "Craft.h"
 #include "Letters.h"
 
-const SheetRect kSheetRects[] = {
-    {"ship", 0, 0, 50, 100},
-    {"fighter", 50, 0, 110, 60},
-    {"chunk", 110, 0, 140, 30},
-    {"option", 110, 30, 160, 100},
-    {"spark B", 62, 84, 78, 100},
-    {"spark A", 94, 84, 110, 100},
-    {"reticle", 200, 0, 270, 70},
-    {"medium 0", 0, 100, 300, 400},
-    {"medium 1", 300, 100, 600, 400},
-    {"medium 2", 600, 100, 900, 400},
-    {"large 0", 0, 400, 400, 1200},
-    {"large 1", 400, 400, 800, 1200},
-    {"large 2", 800, 400, 1200, 1200},
-    {"large 3", 0, 1200, 400, 2000},
-    {"large 4", 400, 1200, 800, 2000},
-    {"large 5", 800, 1200, 1200, 2000},
-    {"large 6", 0, 2000, 400, 2800},
-    {"large 7", 400, 2000, 800, 2800},
-    {"large 8", 800, 2000, 1200, 2800},
-    {"large 9", 0, 2800, 400, 3600},
-    {"sight frame", 1200, 0, 1600, 300},
-    {"lock panel", 1200, 300, 1600, 600},
-};
-const int kSheetRectCount = sizeof(kSheetRects) / sizeof(kSheetRects[0]);
-
 namespace {
 
 const Rgb kHud = Hex(0x58FFC8);
@@ -261,27 +235,28 @@ void DrawLockPanel(cairo_t* cr, double ox, double oy) {
 cairo_surface_t* DrawSpriteSheet() {
     cairo_surface_t* s = NewSurface(kSheetWidth, kSheetHeight);
     cairo_t* cr = cairo_create(s);
-    DrawPlayerShip(cr, 0, 0);
-    DrawFighter(cr, 50, 0);
+    DrawPlayerShip(cr, ShipSprite.left, ShipSprite.top);
+    DrawFighter(cr, FighterSprite.left, FighterSprite.top);
     // Glows fade out before the edge of their cell, but never past the margin.
-    auto clipped = [cr](int l, int t, int r, int b, auto&& draw) {
+    // The small ones are drawn about their centres.
+    auto clipped = [cr](const RectF& r, void (*draw)(cairo_t*, double, double)) {
         cairo_save(cr);
-        cairo_rectangle(cr, l + 2, t + 2, r - l - 4, b - t - 4);
+        cairo_rectangle(cr, r.left + 2, r.top + 2, r.right - r.left - 4, r.bottom - r.top - 4);
         cairo_clip(cr);
-        draw();
+        draw(cr, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
         cairo_restore(cr);
     };
-    clipped(110, 0, 140, 30, [&] { DrawChunk(cr, 125, 15); });
-    DrawOptionPod(cr, 110, 30);
-    clipped(62, 84, 78, 100, [&] { DrawSparkB(cr, 70, 92); });
-    clipped(94, 84, 110, 100, [&] { DrawSparkA(cr, 102, 92); });
-    clipped(200, 0, 270, 70, [&] { DrawReticle(cr, 235, 35); });
+    clipped(ChunkSprite, DrawChunk);
+    DrawOptionPod(cr, OptionSprite.left, OptionSprite.top);
+    clipped(SparkBSprite, DrawSparkB);
+    clipped(SparkASprite, DrawSparkA);
+    clipped(ReticleSprite, DrawReticle);
     for (int m = 0; m < 3; ++m)
-        DrawMediumCraft(cr, m, 300 * m, 100);
+        DrawMediumCraft(cr, m, MediumCraftSprites[m].left, MediumCraftSprites[m].top);
     for (int m = 0; m < 10; ++m)
-        DrawLargeCraft(cr, m, 400 * (m % 3), 400 + 800 * (m / 3));
-    DrawSightFrame(cr, 1200, 0);
-    DrawLockPanel(cr, 1200, 300);
+        DrawLargeCraft(cr, m, LargeCraftSprites[m].left, LargeCraftSprites[m].top);
+    DrawSightFrame(cr, SightFrameSprite.left, SightFrameSprite.top);
+    DrawLockPanel(cr, LockPanelSprite.left, LockPanelSprite.top);
     cairo_destroy(cr);
     return s;
 }

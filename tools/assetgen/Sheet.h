@@ -3,16 +3,10 @@
 
 #include <cairo.h>
 
-struct SheetRect {
-    const char* name;
-    int left, top, right, bottom;
-};
+#include "game/AssetTable.h"
 
-constexpr int kSheetWidth = 1600;
-constexpr int kSheetHeight = 3600;
-
-// Every rectangle the game reads from the sheet.
-extern const SheetRect kSheetRects[];
-extern const int kSheetRectCount;
+// Where each sprite lives is the game's table (SheetSprites, AssetTable.h).
+constexpr int kSheetWidth = SpriteSheetWidth;
+constexpr int kSheetHeight = SpriteSheetHeight;
 
 cairo_surface_t* DrawSpriteSheet();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "game/AssetTable.h"
 #include "platform/GlRenderer.h"
 #include "platform/ImageLoad.h"
 #include "platform/Offscreen.h"
@@ -22,8 +23,8 @@ public:
         folder_ = folder;
         ImageFrame background, sprites;
         try {
-            LoadImageFrame("images\\back01.png", background, error);
-            LoadImageFrame("images\\jiki1.png", sprites, error);
+            LoadImageFrame(BackgroundFile.path, background, error);
+            LoadImageFrame(SpriteSheetFile.path, sprites, error);
         } catch (int) {
             return false;
         }

@@ -1,0 +1,26 @@
+# The game's data files, read from the table the game loads them from
+# (game/AssetTable.h), so the copies beside the programs, the install rules
+# and the install tests name exactly the files the game opens.
+#   VX_ASSET_FILES: their paths relative to assets/ ("images/back01.png" ...)
+set(VX_ASSET_TABLE ${PROJECT_SOURCE_DIR}/game/AssetTable.h)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VX_ASSET_TABLE})
+file(READ ${VX_ASSET_TABLE} vx_table)
+string(REGEX MATCHALL "{AssetKind::[A-Za-z]+, \"[^\"]+\"" vx_entries "${vx_table}")
+string(REGEX MATCHALL "{AssetKind::" vx_starts "${vx_table}")
+list(LENGTH vx_entries vx_count)
+list(LENGTH vx_starts vx_expected)
+if(vx_count EQUAL 0 OR NOT vx_count EQUAL vx_expected)
+  message(FATAL_ERROR "game/AssetTable.h: cannot read the asset files (${vx_count} of "
+                      "${vx_expected} entries read); write each as {AssetKind::Kind, \"path\", ...}")
+endif()
+set(VX_ASSET_FILES)
+foreach(entry IN LISTS vx_entries)
+  string(REGEX REPLACE "^.*\"([^\"]+)\"$" "\\1" path "${entry}")
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/assets/${path})
+    message(FATAL_ERROR "assets/${path} is missing (make assets draws it)")
+  endif()
+  list(APPEND VX_ASSET_FILES ${path})
+endforeach()
+unset(vx_table)
+unset(vx_entries)
+unset(vx_starts)

@@ -14,6 +14,7 @@
 #include "app/FrameClock.h"
 #include "app/Gamepad.h"
 #include "app/Paint.h"
+#include "app/TestPad.h"
 #include "app/WindowIcon.h"
 #include "app/WindowProc.h"
 #include "app/WindowScale.h"
@@ -187,8 +188,11 @@ int RunGame(const ShellOptions& options) {
     }
 
     const long lossFrame = DeviceLossFrame();
+    TestPad testPad;
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {
+        if (event.type == PaintEvent)
+            testPad.BeforeFrame(context, FrameCount + 1);
         if (WndProc(context, event) == Dispatch::Quit)
             break;
         if (lossFrame > 0 && FrameCount == lossFrame - 1 && event.type == PaintEvent)

@@ -143,6 +143,34 @@ else
   fail "no game window"; cat "$work/err.txt"
 fi
 
+# --- A gamepad (SDL's virtual one, set just before the given frames) drives
+# the same key tables as these key events drive the trace tool.
+printf '%s\n' '20 down 37' '35 up 37' '40 down 32' '44 up 32' '50 down 37' '60 up 37' \
+  '62 down 32' '64 up 32' '70 down 40' '80 up 40' >"$work/pad_keys.txt"
+export VX_TEST_GAMEPAD='20 left 1;35 left 0;40 a 1;44 a 0;50 stickx -30000;60 stickx -2000;62 a 1;64 a 0;70 sticky 32767;80 sticky 0'
+start
+unset VX_TEST_GAMEPAD
+if wid=$(poll 15 game_window); then
+  xdotool windowfocus "$wid"
+  sleep 4.5; xdotool key p; sleep 0.2; xdotool key F12; sleep 0.5
+  line=$(grep 'screenshot of frame' "$work/err.txt")
+  frame=$(sed -E 's/.*frame ([0-9]+) saved to .*/\1/' <<<"$line") file=${line##* saved to }
+  xdotool key Escape; finish
+  if [ "${frame:-0}" -gt 80 ] && [ -f "$file" ]; then
+    cp "$file" "$work/pad_shot.png"
+    (cd "$data" && "$trace" --input "$work/pad_keys.txt" --frames "$frame" --from "$frame" --png "$work/pad_ref" >/dev/null)
+    cp "$work/pad_ref/frame_$(printf %06d "$frame").png" "$work/pad_reference.png"
+    (cd "$data" && "$trace" --frames "$frame" --from "$frame" --png "$work/idle_ref" >/dev/null)
+    cp "$work/idle_ref/frame_$(printf %06d "$frame").png" "$work/idle_reference.png"
+    check "frame $frame played with the pad is the frame of the same keys" near pad_shot pad_reference
+    check "and not the frame without them" not near pad_shot idle_reference
+  else
+    fail "no screenshot after the pad's frames (${line:-none})"; cat "$work/err.txt"
+  fi
+else
+  fail "no window for the gamepad"; cat "$work/err.txt"
+fi
+
 # --- A damaged file: one line, the defaults for it, and --scale is remembered.
 printf 'volume = loud\nscale = 1\n' >"$settings"
 start --scale 0.5

@@ -77,7 +77,7 @@ std::string SizeInWords(uint64_t bytes) {
 }
 
 bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
-                   std::string& why) {
+                   std::string& why, bool emptyIsFine) {
     bytes.clear();
     // Non-blocking, so that a FIFO without a writer cannot hold the open.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_BINARY);
@@ -101,8 +101,12 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8
     const uint64_t size = static_cast<uint64_t>(info.st_size);
     if (size > maxBytes)
         return fail("too large: " + SizeInWords(size) + ", at most " + SizeInWords(maxBytes));
-    if (size == 0)
-        return fail("is empty");
+    if (size == 0) {
+        if (!emptyIsFine)
+            return fail("is empty");
+        close(fd);
+        return true;
+    }
 #ifdef F_GETFL
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 #endif

@@ -10,7 +10,7 @@
 // folder", "is not a regular file (a FIFO)", "too large: 80 MB, at most 64 MB",
 // "is empty") otherwise; the reason does not repeat the path.
 bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
-                   std::string& why);
+                   std::string& why, bool emptyIsFine = false);
 
 // "N MB" (or "N kB", "N bytes") for a reason.
 std::string SizeInWords(uint64_t bytes);

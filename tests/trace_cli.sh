@@ -31,14 +31,21 @@ refuse "--frames takes" --frames 12x
 refuse "--frames needs a value" --frames
 refuse "--from takes" --from -3
 refuse "--edition takes a or b" --edition c
-refuse "cannot open" --input "$tmp/missing.txt"
+refuse "missing.txt: no such file" --input "$tmp/missing.txt"
 refuse "badaction.txt:4:" --input "$tmp/badaction.txt"
 refuse "badkey.txt:1:" --input "$tmp/badkey.txt"
 refuse "badframe.txt:1:" --input "$tmp/badframe.txt"
 refuse "short.txt:1:" --input "$tmp/short.txt"
 refuse "long.txt:1:" --input "$tmp/long.txt"
 refuse "hex.txt:1:" --input "$tmp/hex.txt"
-refuse "cannot open" --input "$tmp"
+refuse "is a folder" --input "$tmp"
+# Read as the game reads its assets: a FIFO or a device neither blocks nor
+# runs out of memory, and the size is capped before anything is read.
+mkfifo "$tmp/fifo"
+refuse "fifo: is not a regular file (a FIFO)" --input "$tmp/fifo"
+refuse "is not a regular file (a device)" --input /dev/zero
+truncate -s 65M "$tmp/huge.txt"
+refuse "huge.txt: too large: 65 MB, at most 64 MB" --input "$tmp/huge.txt"
 
 # Good runs: digest lines by default, one per written frame.
 out=$("$trace" --frames 5 --from 4 --input "$tmp/ok.txt")

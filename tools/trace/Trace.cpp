@@ -3,19 +3,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "game/Frame.h"
 #include "game/Keys.h"
 #include "game/World.h"
+#include "platform/FileRead.h"
 #include "tools/trace/Recorder.h"
 
 namespace {
 
 constexpr long MaxFrames = 100000000; // keeps a typo from running for days
-constexpr std::streamoff MaxInputBytes = 64 << 20;
+constexpr uint64_t MaxInputBytes = 64 << 20;
 
 bool ParseLong(std::string_view text, long& value) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -102,23 +101,21 @@ bool ParseTraceArgs(int argc, char** argv, TraceOptions& o, std::string& error) 
 }
 
 bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + ": cannot open: it is a folder";
+    // Read as the game reads its assets: never blocking on a FIFO, only a
+    // regular file, its size capped before it is read.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(path, MaxInputBytes, bytes, why, true)) {
+        error = path + ": " + why;
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open: " + std::strerror(errno);
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > MaxInputBytes) {
-        error = path + ": not a readable input file of at most 64 MiB";
-        return false;
-    }
-    in.seekg(0);
+    return ParseKeyEvents(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                          path, events, error);
+}
+
+bool ParseKeyEvents(std::string_view text, const std::string& path, std::vector<KeyEvent>& events,
+                    std::string& error) {
+    std::istringstream in{std::string(text)};
     std::string line;
     long number = 0;
     while (std::getline(in, line)) {
@@ -148,10 +145,6 @@ bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::
             return bad("key must be a virtual-key code from 0 to 255");
         e.vk = static_cast<int>(code);
         events.push_back(e);
-    }
-    if (in.bad()) {
-        error = path + ": read error";
-        return false;
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class RenderTarget;
@@ -26,6 +27,9 @@ struct KeyEvent {
 // Both return false with a message in `error` naming what is wrong.
 bool ParseTraceArgs(int argc, char** argv, TraceOptions& options, std::string& error);
 bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::string& error);
+// The same on the file's text; `path` names it in errors.
+bool ParseKeyEvents(std::string_view text, const std::string& path, std::vector<KeyEvent>& events,
+                    std::string& error);
 
 // Delivers the events of `frame` through DeliverKey, as key messages do.
 // `next` walks `events` from one frame to the next.

@@ -5,8 +5,8 @@ JOBS    ?= $(shell nproc)
 # Warnings are errors in CI (CI=true, as .ci/run and most CI services set it).
 WERROR  ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-.PHONY: all deps deps-test configure configure-test build build-test play test assets bench \
-        clean install uninstall package
+.PHONY: all deps deps-test configure configure-test build build-test play test check-build \
+        sanitize fuzz assets bench clean install uninstall package
 
 all: build
 
@@ -36,6 +36,29 @@ play: build
 
 test: build-test
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory sanitize
+
+# A second compiler with AddressSanitizer and UndefinedBehaviorSanitizer, and
+# the fuzz targets as libFuzzer programs: clang, only the targets it needs.
+CHECK_BUILD ?= build-check
+CHECK_TARGETS = core_tests platform_tests stgame_trace fuzz_picture fuzz_sound fuzz_trace_input
+SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+check-build: deps-test
+	@cmake -S . -B $(CHECK_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVX_FUZZ=ON -DVX_WERROR=$(WERROR) \
+	  "-DCMAKE_C_FLAGS=$(SANITIZE)" "-DCMAKE_CXX_FLAGS=$(SANITIZE) -fsanitize=fuzzer-no-link" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE)" >/dev/null
+	@cmake --build $(CHECK_BUILD) -j $(JOBS) --target $(CHECK_TARGETS)
+
+sanitize: build-test check-build
+	@bash tests/sanitize/run.sh $(BUILD) $(CHECK_BUILD)
+
+# Each fuzz target for FUZZ_SECONDS (default 10 minutes), growing a corpus in
+# $(CHECK_BUILD)/corpus from the seeds in the tree; crashers go to
+# $(CHECK_BUILD)/crashers (add them to tests/fuzz/corpus to keep them).
+FUZZ_SECONDS ?= 600
+fuzz: check-build
+	@bash tests/fuzz/run.sh $(CHECK_BUILD) $(FUZZ_SECONDS)
 
 assets: build-test
 	cmake --build $(BUILD) --target assets
@@ -61,4 +84,4 @@ package: deps
 	@packaging/build-deb.sh $(PACKAGE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD) $(PACKAGE_BUILD)

@@ -44,6 +44,9 @@ constexpr VertexInputs InputsOf = {};
         static_cast<int>(offsetof(record, field) / sizeof(float)), size                            \
     }
 
+// Each explicit specialisation is inline: unlike the template, it is not so
+// by itself, and this header is in several files.
+
 // A picture, or a line of text from its texture. iA destination (l, t, r, b)
 // in game pixels, iB source in texels, iC tint (premultiplied), iD the part of
 // the destination this primitive covers.
@@ -53,7 +56,7 @@ struct PictureRecord {
     RectF part;
 };
 template <>
-constexpr VertexInputs InputsOf<PictureRecord>{
+inline constexpr VertexInputs InputsOf<PictureRecord>{
     VX_INPUT(PictureRecord, dst, 4), VX_INPUT(PictureRecord, src, 4),
     VX_INPUT(PictureRecord, tint, 4), VX_INPUT(PictureRecord, part, 4)};
 
@@ -64,9 +67,9 @@ struct LineRecord {
     float halfWidth;
 };
 template <>
-constexpr VertexInputs InputsOf<LineRecord>{VX_INPUT(LineRecord, from, 4),
-                                            VX_INPUT(LineRecord, halfWidth, 1),
-                                            VX_INPUT(LineRecord, color, 4), Unused};
+inline constexpr VertexInputs InputsOf<LineRecord>{VX_INPUT(LineRecord, from, 4),
+                                                   VX_INPUT(LineRecord, halfWidth, 1),
+                                                   VX_INPUT(LineRecord, color, 4), Unused};
 
 // iA the end points, iB the opaque colour; the shader draws all three strokes.
 struct GlowRecord {
@@ -74,8 +77,8 @@ struct GlowRecord {
     float r, g, b;
 };
 template <>
-constexpr VertexInputs InputsOf<GlowRecord>{VX_INPUT(GlowRecord, from, 4),
-                                            VX_INPUT(GlowRecord, r, 3), Unused, Unused};
+inline constexpr VertexInputs InputsOf<GlowRecord>{VX_INPUT(GlowRecord, from, 4),
+                                                   VX_INPUT(GlowRecord, r, 3), Unused, Unused};
 
 // iA the centre and radii in game pixels, iC the colour (premultiplied).
 struct EllipseRecord {
@@ -84,8 +87,8 @@ struct EllipseRecord {
     ColorF color;
 };
 template <>
-constexpr VertexInputs InputsOf<EllipseRecord>{VX_INPUT(EllipseRecord, center, 4), Unused,
-                                               VX_INPUT(EllipseRecord, color, 4), Unused};
+inline constexpr VertexInputs InputsOf<EllipseRecord>{VX_INPUT(EllipseRecord, center, 4), Unused,
+                                                      VX_INPUT(EllipseRecord, color, 4), Unused};
 #undef VX_INPUT
 
 // A record is floats only, of the length its row gives, and every input it

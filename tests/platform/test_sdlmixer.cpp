@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -36,11 +37,17 @@ protected:
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
         ASSERT_TRUE(RegisterWindowEvents());
-        dir = testing::TempDir();
+        // A folder of this process's own: ctest runs each test in a process of
+        // its own, at the same time, and each writes these files.
+        dir = testing::TempDir() + "vx_sdlmixer_" + std::to_string(getpid()) + "/";
+        std::filesystem::create_directories(dir);
         WriteWav(dir + "short.wav", 120);
         std::ofstream(dir + "broken.mp3") << "not a sound at all";
     }
-    static void TearDownTestSuite() { SDL_Quit(); }
+    static void TearDownTestSuite() {
+        SDL_Quit();
+        std::filesystem::remove_all(dir);
+    }
     void SetUp() override { ASSERT_TRUE(DShowHLP::Init(mixer)) << mixer.DeviceError(); }
     void TearDown() override { DShowHLP::Shutdown(); }
 
@@ -115,7 +122,12 @@ TEST_F(SdlMixerTest, ALoopRestartsFromTheAudioThreadUntilPlayedOnce) {
     EXPECT_TRUE(mixer.Playing(DShowHLP::Sounds.at("other").channel)) << "both play at once";
 
     EXPECT_GE(Pump(600), 2) << "a 120 ms sound ends several times in 600 ms";
-    EXPECT_TRUE(mixer.Playing(channel));
+    // The pump may stop just as the tone ends, before the audio thread (slow
+    // on a busy machine) has started it again.
+    bool playing = mixer.Playing(channel);
+    for (int wait = 0; wait < 50 && !playing; ++wait)
+        Pump(10), playing = mixer.Playing(channel);
+    EXPECT_TRUE(playing);
 
     DShowHLP::Play("tone", false, nullptr);
     Pump(300);

@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
+#include "app/AssetPrefetch.h"
 #include "app/Comforts.h"
 #include "app/CommandLine.h"
 #include "app/DataFolder.h"
@@ -33,15 +36,30 @@ namespace {
 constexpr const char* WindowTitle = "VORTANIX SF SHOOTING GAME DIRECT 2D";
 constexpr int ClientWidth = 600, ClientHeight = 720;
 
-// The design's relative names, read inside the data folder.
+// Every sound the game plays goes through this mixer, which hands the sounds
+// decoded at start-up to the sound manager.
+AssetPrefetch& Prefetch() {
+    static AssetPrefetch prefetch(SystemMixer(), 4);
+    return prefetch;
+}
+
+// The design's relative names, read inside the data folder; all of them are
+// decoded at once, and handed over in the order LoadAssets asks for them.
 class SystemAssets final : public AssetSource {
 public:
     explicit SystemAssets(std::string folder) : folder_(std::move(folder)) {
         if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\')
             folder_ += '/';
     }
+    void WillLoadImage(const std::string& file) override { Prefetch().StartImage(folder_ + file); }
+    void WillLoadSound(const std::string& file) override {
+        // As the sound manager will name it to the mixer.
+        std::string path = folder_ + file;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        Prefetch().StartSound(path);
+    }
     void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) override {
-        LoadImageFrame(folder_ + file, frame, reason);
+        Prefetch().TakeImage(folder_ + file, frame, reason);
     }
     void LoadSound(const std::string& file, const std::string& name, std::string& reason) override {
         DShowHLP::Load(folder_ + file, name, reason);
@@ -103,6 +121,18 @@ long DeviceLossFrame() {
     return value ? std::strtol(value, nullptr, 10) : 0;
 }
 
+// Benchmark hook, not for players: VX_PROBE_FIRST_FRAME=1 prints the steady
+// clock (ns) once the first frame is swapped, and the game closes at once.
+bool ProbedFirstFrame() {
+    if (!std::getenv("VX_PROBE_FIRST_FRAME"))
+        return false;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    std::printf("first frame %lld\n",
+                static_cast<long long>(std::chrono::nanoseconds(now).count()));
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int RunGame(const ShellOptions& options) {
@@ -121,14 +151,16 @@ int RunGame(const ShellOptions& options) {
     if (!RegisterWindowEvents())
         return StartupFailed("no SDL user events left");
 
-    if (!DShowHLP::Init())
+    if (!DShowHLP::Init(Prefetch()))
         std::fprintf(stderr, "stgame: no audio device, playing silently: %s\n",
                      SystemMixer().DeviceError().c_str());
 
     SystemAssets assets(options.dataFolder.empty() ? ChooseDataFolder(DataFolderCandidates())
                                                    : options.dataFolder);
     std::string failure;
-    if (!LoadAssets(assets, failure))
+    const bool loaded = LoadAssets(assets, failure);
+    Prefetch().Finish();
+    if (!loaded)
         return EndFailedStartup(); // it has told why and shown its box
 
     ResetGame();
@@ -179,6 +211,7 @@ int RunGame(const ShellOptions& options) {
     SDL_Event first{};
     first.type = PaintEvent;
     WndProc(context, first);
+    const bool probed = ProbedFirstFrame();
 
     SDL_TimerID timer = StartFrameTimer(Paints);
     if (timer == 0) {
@@ -190,7 +223,7 @@ int RunGame(const ShellOptions& options) {
     const long lossFrame = DeviceLossFrame();
     TestPad testPad;
     SDL_Event event;
-    while (SDL_WaitEvent(&event)) {
+    while (!probed && SDL_WaitEvent(&event)) {
         if (event.type == PaintEvent)
             testPad.BeforeFrame(context, FrameCount + 1);
         if (WndProc(context, event) == Dispatch::Quit)

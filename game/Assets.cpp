@@ -45,6 +45,9 @@ std::string Failure(const char* file, const std::string& reason) {
 } // namespace
 
 bool LoadAssets(AssetSource& source, std::string& failure) {
+    for (const AssetFile& asset : AssetFiles)
+        asset.kind == AssetKind::Picture ? source.WillLoadImage(asset.path)
+                                         : source.WillLoadSound(asset.path);
     const char* file = nullptr;
     std::string reason;
     try {

@@ -23,6 +23,10 @@ public:
     virtual void ReportFailure(const std::string& failure) = 0;
     // Modal, OK only, no owner window; returns when the user has closed it.
     virtual void ShowMessage(const char* caption, const char* text) = 0;
+    // Told every file before the first is loaded, in the order they will be,
+    // so that a source may start decoding them all at once.
+    virtual void WillLoadImage(const std::string&) {}
+    virtual void WillLoadSound(const std::string&) {}
 };
 
 // Loads every file of AssetFiles in its order. On the first failure reports

@@ -136,7 +136,7 @@ void SdlMixer::OnChannelFinished(void (*finished)(int channel)) {
 
 void SdlMixer::SetLevel(double fraction) {
     fraction = fraction < 0 ? 0 : fraction > 1 ? 1 : fraction;
-    level_ = static_cast<int>(HeadroomVolume * fraction + 0.5);
+    level_ = static_cast<int>(FullVolume * fraction + 0.5);
     if (mixing_)
         Mix_MasterVolume(level_);
 }

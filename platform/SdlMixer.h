@@ -32,10 +32,10 @@ public:
 private:
     bool OpenDriver(const char* driver);
 
-    // Music, lock tone and explosions all play at full level at once; this
-    // headroom (about -4 dB on every channel) keeps their sum out of clipping.
-    static constexpr int HeadroomVolume = 128 * 5 / 8; // of MIX_MAX_VOLUME
-    int level_ = HeadroomVolume;
+    // Every channel at full level: the sound files carry the mix, music at
+    // its loudness with room left for the effects, so their sum never clips.
+    static constexpr int FullVolume = 128; // MIX_MAX_VOLUME
+    int level_ = FullVolume;
     bool mixing_ = false; // a device (real or dummy) is open, so decoders run
     std::string deviceError_;
 };

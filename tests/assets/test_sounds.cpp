@@ -4,8 +4,10 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -58,6 +60,23 @@ protected:
         return mono;
     }
 
+    // The highest sample of either channel, from `from` to `to` frames.
+    static double Peak(const std::string& file, size_t from = 0, size_t to = SIZE_MAX) {
+        const std::string path = std::string(VX_ASSET_DIR) + "/" + file;
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) {
+            ADD_FAILURE() << path << ": " << Mix_GetError();
+            return 0;
+        }
+        const auto* s = reinterpret_cast<const std::int16_t*>(chunk->abuf);
+        int peak = 0;
+        const size_t end = std::min<size_t>(chunk->alen / 4, to);
+        for (size_t i = 2 * from; i < 2 * end; ++i)
+            peak = std::max(peak, std::abs(int(s[i])));
+        Mix_FreeChunk(chunk);
+        return peak / 32768.0;
+    }
+
     static double RmsDb(const std::vector<float>& pcm, size_t from, size_t to) {
         double e = 0;
         to = std::min(to, pcm.size());
@@ -72,14 +91,15 @@ TEST_F(Sounds, EveryFileDecodesWithADurationThatFitsItsUse) {
         std::string_view name;
         double least, most; // seconds
     } cases[] = {
-        // Music: over by the next cue, 2500 frames of 33 ms later.
-        {"bgm001", 70, 82},
-        {"bgm002", 70, 82},
-        {"bgm003", 70, 82},
+        // Music: see MusicEndsJustBeforeItsNextCue.
+        {"bgm001", 60, 84},
+        {"bgm002", 60, 84},
+        {"bgm003", 60, 84},
         // Several hits may start within a frame of each other.
         {"hit", 0.2, 1.0},
         {"pow", 0.05, 1.0},
-        {"loc", 0.05, 1.0},
+        // Shorter than one mixer buffer: see LockToneIsATickThatARestartPlaysWhole.
+        {"loc", 0.005, 0.1},
     };
     size_t sounds = 0;
     for (const AssetFile& f : AssetFiles)
@@ -91,8 +111,47 @@ TEST_F(Sounds, EveryFileDecodesWithADurationThatFitsItsUse) {
         const double seconds = double(pcm.size()) / kRate;
         EXPECT_GE(seconds, c.least);
         EXPECT_LE(seconds, c.most);
-        EXPECT_GT(RmsDb(pcm, 0, pcm.size()), -40.0) << "nearly silent";
+        EXPECT_GT(RmsDb(pcm, 0, pcm.size()), -45.0) << "nearly silent";
     }
+}
+
+TEST_F(Sounds, MusicEndsJustBeforeItsNextCue) {
+    // The cues come 2490 frames apart after the first and 2500 after the others;
+    // a frame lasts 33.25 ms as the frame timer really runs. A track must be
+    // over by its next cue, and leave at most half a second of silence. The
+    // last track's cue at the stage's end comes 1810 frames before the wrap's
+    // first: its outro plays over the next opening on purpose.
+    constexpr double frame = 0.03325;
+    const struct {
+        std::string_view name;
+        std::vector<int> gaps; // frames from each of its cues to the next
+    } cases[] = {
+        {"bgm001", {2490, 2500}},
+        {"bgm002", {2500, 2500}},
+        {"bgm003", {2500}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double seconds = double(Decode(SoundFile(c.name)).size()) / kRate;
+        for (int gap : c.gaps) {
+            EXPECT_LE(seconds, gap * frame) << "plays over the next track";
+            EXPECT_GE(seconds, gap * frame - 0.5) << "silence before the next cue";
+        }
+    }
+}
+
+TEST_F(Sounds, NoSumOfOneTrackAndTheEffectsCanClip) {
+    // Each sound plays on its own channel at full level, so the loudest sum is
+    // one track's peak plus each effect's, per output channel. At the wrap the
+    // last track's outro plays under the first track's first 23 s too.
+    constexpr size_t wrap = size_t(1810 * 0.03325 * kRate), opening = 23 * kRate;
+    const double effects = Peak(SoundFile("hit")) + Peak(SoundFile("loc"));
+    double music = 0;
+    for (std::string_view name : {"bgm001", "bgm002", "bgm003"})
+        music = std::max(music, Peak(SoundFile(name)));
+    EXPECT_LT(music + effects, 1.0);
+    EXPECT_LT(Peak(SoundFile("bgm001"), 0, opening) + Peak(SoundFile("bgm003"), wrap) + effects,
+              1.0);
 }
 
 TEST_F(Sounds, EveryFileIs44100HzStereoWithAGaplessTag) {
@@ -110,6 +169,7 @@ TEST_F(Sounds, EveryFileIs44100HzStereoWithAGaplessTag) {
         ASSERT_EQ(head[1] & 0xFE, 0xFA) << "not MPEG-1 Layer III";
         EXPECT_EQ((head[2] >> 2) & 3, 0) << "not 44100 Hz";
         EXPECT_NE(head[3] >> 6, 3) << "mono";
+        EXPECT_GE(head[2] >> 4, 11) << "under 192 kbps"; // bitrate index 11: 192 kbps
         // That first frame carries the info tag with the encoder delay and padding,
         // which the decoder uses to drop the silence the encoder added.
         const std::string frame(head.begin(), head.begin() + 200);
@@ -118,15 +178,23 @@ TEST_F(Sounds, EveryFileIs44100HzStereoWithAGaplessTag) {
     }
 }
 
-TEST_F(Sounds, LockToneSoundsFromItsFirstMilliseconds) {
-    // It restarts every frame, so only its first ~33 ms is ever heard; an
-    // encoder delay left in by the decoder would be silence here.
+TEST_F(Sounds, LockToneIsATickThatARestartPlaysWhole) {
+    // Restarted in every frame while a target is locked, and started only at
+    // the beginning of a mixer buffer (SdlMixer::BufferFrames): all of it fits
+    // in one buffer, it sounds from its first milliseconds (an encoder delay
+    // left in would be silence), and it starts and ends at zero, so no
+    // restart can click.
     const std::vector<float> pcm = Decode(SoundFile("loc"));
-    ASSERT_GT(pcm.size(), size_t(kRate / 10));
-    EXPECT_GT(RmsDb(pcm, 0, kRate * 30 / 1000), -20.0);
-    EXPECT_GT(RmsDb(pcm, kRate * 2 / 1000, kRate * 8 / 1000), -26.0);
-    // A soft attack: the very first samples are much quieter than the body.
-    EXPECT_LT(RmsDb(pcm, 0, kRate / 2000), RmsDb(pcm, kRate * 10 / 1000, kRate * 20 / 1000) - 12.0);
+    ASSERT_GT(pcm.size(), 100u);
+    size_t last = 0;
+    for (size_t i = 0; i < pcm.size(); ++i)
+        if (std::fabs(pcm[i]) > 1e-4f)
+            last = i;
+    EXPECT_LT(last, 1024u);
+    const double body = RmsDb(pcm, kRate * 2 / 1000, kRate * 8 / 1000);
+    EXPECT_GT(body, -40.0);
+    EXPECT_LT(RmsDb(pcm, 0, kRate / 4000), body - 12.0);
+    EXPECT_LT(RmsDb(pcm, last - kRate / 4000, last + 1), body - 20.0);
 }
 
 TEST_F(Sounds, MusicTracksEndSoftlyAtSimilarLoudness) {

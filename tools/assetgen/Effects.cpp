@@ -17,39 +17,42 @@ void PeakTo(Stereo& buf, double db) {
 } // namespace
 
 Stereo RenderExplosion() {
-    const double len = 0.82;
+    // Restarted by every hit, often a few frames apart, so its weight sits in
+    // the first 150 ms: a short thump under a dense burst of noise, then a
+    // quiet crackling tail that a restart may cut anywhere.
+    const double len = 0.6;
     Stereo out(static_cast<size_t>(len * kRate));
     Noise noise(0xB0B2);
-    Svf lpL, lpR, crackle;
+    Svf lpL, lpR, crackle, smoothL, smoothR;
     crackle.Set(3000, 1.5);
+    smoothL.Set(12000, 0.6);
+    smoothR.Set(12000, 0.6);
     double phase = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         const double u = i / double(kRate);
-        // A falling thump under a burst of noise whose filter closes as it fades.
-        phase += (38 + 110 * std::exp(-u / 0.05)) / kRate;
-        const double thump = std::sin(2 * M_PI * phase) * std::exp(-u / 0.16);
+        phase += (45 + 100 * std::exp(-u / 0.04)) / kRate;
+        const double thump = std::sin(2 * M_PI * phase) * std::exp(-u / 0.09);
         if (i % 16 == 0) {
-            const double fc = 250 + 7000 * std::exp(-u / 0.07);
-            lpL.Set(fc, 0.9);
-            lpR.Set(fc * 0.93, 0.9);
+            const double fc = 300 + 6000 * std::exp(-u / 0.06);
+            lpL.Set(fc, 0.8);
+            lpR.Set(fc * 0.9, 0.8);
         }
         const double env =
-            std::min(1.0, u / 0.0015) * (0.75 * std::exp(-u / 0.09) + 0.25 * std::exp(-u / 0.35));
+            std::min(1.0, u / 0.002) * (0.6 * std::exp(-u / 0.1) + 0.4 * std::exp(-u / 0.3));
         const double nl = lpL.Run(noise.Next()).low * env, nr = lpR.Run(noise.Next()).low * env;
-        // Sparse crackles in the tail.
         double c = 0;
         if (noise.Next() > 0.997 - 0.004 * std::exp(-u / 0.15))
-            c = noise.Next() * 4 * std::exp(-u / 0.3);
-        c = crackle.Run(c).band * 2.5;
-        const double attack = std::min(1.0, u / 0.001);
-        const double l = std::tanh((thump * 1.1 + nl * 1.8 + c) * 1.6) * attack;
-        const double r = std::tanh((thump * 1.1 + nr * 1.8 - c) * 1.6) * attack;
-        out.l[i] = static_cast<float>(l);
-        out.r[i] = static_cast<float>(r);
+            c = noise.Next() * 3 * std::exp(-u / 0.25);
+        c = crackle.Run(c).band * 2.0;
+        // Saturated for density, then smoothed, so the encoder has no sharp
+        // edges to overshoot on.
+        const double l = std::tanh((thump * 0.35 + nl * 2.4 + c) * 1.6);
+        const double r = std::tanh((thump * 0.35 + nr * 2.4 - c) * 1.6);
+        out.l[i] = static_cast<float>(smoothL.Run(l).low);
+        out.r[i] = static_cast<float>(smoothR.Run(r).low);
     }
-    FadeOut(out, 0.25);
-    // Headroom for the encoder: the saturated noise overshoots once coded.
-    PeakTo(out, -5.0);
+    FadeOut(out, 0.3);
+    PeakTo(out, kExplosionPeak);
     return out;
 }
 
@@ -84,30 +87,25 @@ Stereo RenderShot() {
 }
 
 Stereo RenderLockTone() {
-    // Heard as its first 33 ms over and over while a target stays locked, and
-    // cut off each time: a chime with a soft attack that has already fallen to
-    // a quarter by the cut, so the restarts tick softly. Heard whole, a second,
-    // higher blip follows.
-    const double len = 0.24;
+    // Restarted in every frame while a target stays locked, and the mixer
+    // starts a sound only at a buffer's start: a soft tick shorter than one
+    // buffer (1024 frames, 23 ms), which starts and ends at zero, so every
+    // restart plays it whole and none can click. Two bell-like partials under
+    // a raised-cosine attack and a decay that lands on zero.
+    const double len = 0.018;
     Stereo out(static_cast<size_t>(len * kRate));
-    const double f1 = MidiHz(88), f2 = MidiHz(95); // E6, B6
+    const double f1 = 1760, f2 = 1760 * 2.76;
     for (size_t i = 0; i < out.size(); ++i) {
         const double u = i / double(kRate);
-        const double a1 = (u < 0.004 ? 0.5 - 0.5 * std::cos(M_PI * u / 0.004) : 1.0) *
-                          (0.28 + 0.72 * std::exp(-u / 0.014)) * std::exp(-u / 0.12);
-        const double tone1 = std::sin(2 * M_PI * f1 * u) + 0.18 * std::sin(4 * M_PI * f1 * u) +
-                             0.05 * std::sin(6 * M_PI * f1 * u);
-        double v = tone1 * a1;
-        const double u2 = u - 0.07;
-        if (u2 > 0) {
-            const double a2 =
-                (u2 < 0.004 ? 0.5 - 0.5 * std::cos(M_PI * u2 / 0.004) : 1.0) * std::exp(-u2 / 0.05);
-            v += (std::sin(2 * M_PI * f2 * u2) + 0.15 * std::sin(4 * M_PI * f2 * u2)) * a2 * 0.7;
-        }
+        const double attack = u < 0.002 ? 0.5 - 0.5 * std::cos(M_PI * u / 0.002) : 1.0;
+        const double x = u / len;
+        const double decay = std::exp(-u / 0.004) * (0.5 + 0.5 * std::cos(M_PI * x));
+        const double v = (std::sin(2 * M_PI * f1 * u) +
+                          0.25 * std::sin(2 * M_PI * f2 * u) * std::exp(-u / 0.002)) *
+                         attack * decay;
         out.l[i] = static_cast<float>(v);
         out.r[i] = static_cast<float>(v);
     }
-    FadeOut(out, 0.06);
-    PeakTo(out, -4.0);
+    PeakTo(out, kLockPeak);
     return out;
 }

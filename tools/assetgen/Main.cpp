@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             fs::create_directories(fs::path(assets) / fs::path(file.path).parent_path());
             const Stereo pcm = RenderSound(file.name);
             Report(fs::path(file.path).filename().c_str(), pcm);
-            WriteFile(assets + "/" + file.path, EncodeMp3(pcm, 128));
+            WriteFile(assets + "/" + file.path, EncodeMp3(pcm, 192));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vx_assetgen: %s\n", e.what());

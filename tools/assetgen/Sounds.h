@@ -4,9 +4,16 @@
 #include "Synth.h"
 
 constexpr int kTrackCount = 3;
-constexpr double kMusicLufs = -14.0;
+constexpr double kMusicLufs = -15.0;
+// Music leaves this much room for the effects over it.
+constexpr double kMusicCeiling = -5.5;
 
-// Track 0 opens the stage; 1 and 2 build on it, faster and harder.
+// Effect levels: the explosion about as loud as the music where hits come
+// thick, the lock tick well under it; together their peaks leave the mix room.
+constexpr double kExplosionPeak = -11.5;
+constexpr double kLockPeak = -24.0;
+
+// Three pieces, each with its own key, tempo, groove and lead.
 Stereo RenderTrack(int which);
 
 Stereo RenderExplosion(); // "bom2"

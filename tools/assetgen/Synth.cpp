@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -253,45 +255,6 @@ void FadeOut(Stereo& buf, double seconds) {
     }
 }
 
-void Limit(Stereo& buf, double ceiling) {
-    const size_t n = buf.size();
-    const long w = kRate * 3 / 1000;
-    std::vector<double> need(n), low(n), gain(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double p = std::max(std::fabs(buf.l[i]), std::fabs(buf.r[i]));
-        need[i] = p > ceiling ? ceiling / p : 1.0;
-    }
-    // The lowest need within w on either side, then its average over the same
-    // span: the average of minima that all include sample i stays below need[i].
-    std::fill(low.begin(), low.end(), 1.0);
-    for (long i = 0; i < static_cast<long>(n); ++i) {
-        if (need[i] >= 1.0)
-            continue;
-        for (long j = std::max(0L, i - w); j <= std::min<long>(n - 1, i + w); ++j)
-            low[j] = std::min(low[j], need[i]);
-    }
-    double sum = 0;
-    long count = 0;
-    for (long j = 0; j <= std::min<long>(n - 1, w); ++j, ++count)
-        sum += low[j];
-    for (long i = 0; i < static_cast<long>(n); ++i) {
-        gain[i] = std::min(1.0, sum / count);
-        const long add = i + w + 1, drop = i - w;
-        if (add < static_cast<long>(n))
-            sum += low[add], ++count;
-        if (drop >= 0)
-            sum -= low[drop], --count;
-    }
-    // Recover slowly after a peak; never rise above what the peak allows.
-    const double rel = 1.0 - std::exp(-1.0 / (0.08 * kRate));
-    double g = 1.0;
-    for (size_t i = 0; i < n; ++i) {
-        g = std::min(gain[i], g + (1.0 - g) * rel);
-        buf.l[i] = static_cast<float>(buf.l[i] * g);
-        buf.r[i] = static_cast<float>(buf.r[i] * g);
-    }
-}
-
 namespace {
 
 struct Biquad {
@@ -364,16 +327,51 @@ double Peak(const Stereo& buf) {
     return p;
 }
 
-void Master(Stereo& buf, double lufs) {
-    const double ceiling = DbGain(-1.5);
-    for (int pass = 0; pass < 4; ++pass) {
+void Widen(Stereo& buf, double sideDb) {
+    double mid = 0, side = 0;
+    for (size_t i = 0; i < buf.size(); ++i) {
+        const double m = (buf.l[i] + buf.r[i]) * 0.5, s = (buf.l[i] - buf.r[i]) * 0.5;
+        mid += m * m;
+        side += s * s;
+    }
+    if (mid <= 0 || side <= 0)
+        return;
+    const double g = std::sqrt(mid / side) * DbGain(sideDb);
+    for (size_t i = 0; i < buf.size(); ++i) {
+        const double m = (buf.l[i] + buf.r[i]) * 0.5, s = (buf.l[i] - buf.r[i]) * 0.5 * g;
+        buf.l[i] = static_cast<float>(m + s);
+        buf.r[i] = static_cast<float>(m - s);
+    }
+}
+
+void SoftKnee(Stereo& buf, double kneeDb, double ceilingDb) {
+    const double t = DbGain(kneeDb), room = DbGain(ceilingDb) - t;
+    auto bend = [&](float v) {
+        const double a = std::fabs(v);
+        if (a <= t)
+            return v;
+        const double out = t + room * std::tanh((a - t) / room);
+        return static_cast<float>(v < 0 ? -out : out);
+    };
+    for (size_t i = 0; i < buf.size(); ++i) {
+        buf.l[i] = bend(buf.l[i]);
+        buf.r[i] = bend(buf.r[i]);
+    }
+}
+
+void Master(Stereo& buf, double lufs, double ceiling) {
+    for (int pass = 0; pass < 6; ++pass) {
         const double gain = DbGain(lufs - IntegratedLoudness(buf));
         for (size_t i = 0; i < buf.size(); ++i) {
             buf.l[i] = static_cast<float>(buf.l[i] * gain);
             buf.r[i] = static_cast<float>(buf.r[i] * gain);
         }
-        Limit(buf, ceiling);
-        if (std::fabs(IntegratedLoudness(buf) - lufs) < 0.1)
-            break;
+        if (Peak(buf) <= DbGain(ceiling))
+            return;
+        SoftKnee(buf, ceiling - 4.0, ceiling - 0.05);
     }
+    const double peak = 20 * std::log10(std::max(Peak(buf), 1e-9));
+    if (peak > ceiling + 0.1)
+        throw std::runtime_error("a track peaks at " + std::to_string(peak) +
+                                 " dBFS at its loudness; its loudest parts need taking down");
 }

@@ -1,5 +1,5 @@
 // A small offline synthesiser: band-limited oscillators, a state-variable
-// filter, envelopes, noise, delay and reverb, a peak limiter and a loudness
+// filter, envelopes, noise, delay and reverb, stereo width and a loudness
 // meter. Everything renders into whole buffers at 44.1 kHz.
 #pragma once
 
@@ -67,11 +67,19 @@ void PingPongDelay(Stereo& buf, double seconds, double feedback, double damp_hz)
 void Reverb(Stereo& buf, double room, double damp, double width);
 void HighPass(Stereo& buf, double hz);
 void FadeOut(Stereo& buf, double seconds); // raised-cosine to exactly zero
-void Limit(Stereo& buf, double ceiling);   // never exceeds `ceiling`
 
 // Integrated loudness in LUFS (K-weighted, gated), and the sample peak.
 double IntegratedLoudness(const Stereo& buf);
 double Peak(const Stereo& buf);
 
-// Scales to `lufs`, limits to -1.5 dBFS, and repeats until both hold.
-void Master(Stereo& buf, double lufs);
+// Sets the side signal to `sideDb` under the mid, by energy over the whole buffer.
+void Widen(Stereo& buf, double sideDb);
+
+// A memoryless soft knee: samples under `kneeDb` pass untouched, louder ones
+// bend smoothly so that none passes `ceilingDb`. It rides no gain, so nothing
+// around a peak pumps.
+void SoftKnee(Stereo& buf, double kneeDb, double ceilingDb);
+
+// Scales to `lufs`, rounding the few peaks above `ceiling` dBFS with the soft
+// knee, until both hold.
+void Master(Stereo& buf, double lufs, double ceiling);

@@ -67,6 +67,10 @@ TEST(CommandLine, ExitCodesAndStreams) {
          "",
          "--data: '/no/such/folder' holds no images and sound"},
         {{"--data=/no/such"}, 2, "", "'/no/such' holds no"},
+        {{"--scale"}, 2, "", "--scale needs N"},
+        {{"--scale", "0.1"}, 2, "", "--scale: not a scale from 0.25 to 8: 0.1"},
+        {{"--scale=big"}, 2, "", "not a scale from 0.25 to 8: big"},
+        {{"--fullscreen=1"}, 2, "", "--fullscreen takes no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
@@ -96,6 +100,24 @@ TEST(CommandLine, ValuesSetTheirOptions) {
         EXPECT_EQ(run.options.dataFolder, dir);
     }
     std::filesystem::remove_all(dir);
+
+    struct Case {
+        std::vector<std::string> args;
+        double scale;
+        int fullscreen;
+    };
+    const Case cases[] = {
+        {{}, 0, -1},
+        {{"--scale", "1.5"}, 1.5, -1},
+        {{"--scale=0.25", "--fullscreen"}, 0.25, 1},
+        {{"--fullscreen", "--windowed"}, 0, 0}, // the last one says
+    };
+    for (const Case& c : cases) {
+        Parsed run = Parse(c.args);
+        EXPECT_EQ(run.exitCode, -1) << run.err;
+        EXPECT_EQ(run.options.scale, c.scale);
+        EXPECT_EQ(run.options.fullscreen, c.fullscreen);
+    }
 }
 
 TEST(CommandLine, SecondEditionNamesItself) {

@@ -53,6 +53,9 @@ poll() {
   return 1
 }
 game_window() { xdotool search --name "^$title\$" | head -1; }
+viewable() { xwininfo -id "$wid" | grep -q IsViewable && echo yes; }
+# The focus can go only to a window that is mapped already.
+focus() { poll 5 viewable >/dev/null; xdotool windowfocus "$wid"; }
 geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print w "x" h "+" x "+" y}'; }
 shot() { "$import" -window "$wid" "$work/$1.png"; }
 root_shot() { "$import" -window root "$work/$1.png"; }
@@ -74,7 +77,7 @@ ratio_between() { awk -v a="$1" -v b="$2" -v lo="$3" -v hi="$4" 'BEGIN{r = b > 0
 start
 if wid=$(poll 15 game_window); then
   check "the window opens at scale 1 on a 1280 x 1024 screen ($(geometry))" [ "$(geometry | cut -d+ -f1)" = 600x720 ]
-  xdotool windowfocus "$wid"; sleep 1.2
+  focus; sleep 1.2
   t_full=$(now_in_audio); sleep 1
   for _ in 1 2 3 4 5; do xdotool key minus; done
   t_half=$(now_in_audio); sleep 1
@@ -151,7 +154,7 @@ export VX_TEST_GAMEPAD='20 left 1;35 left 0;40 a 1;44 a 0;50 stickx -30000;60 st
 start
 unset VX_TEST_GAMEPAD
 if wid=$(poll 15 game_window); then
-  xdotool windowfocus "$wid"
+  focus
   sleep 4.5; xdotool key p; sleep 0.2; xdotool key F12; sleep 0.5
   line=$(grep 'screenshot of frame' "$work/err.txt")
   frame=$(sed -E 's/.*frame ([0-9]+) saved to .*/\1/' <<<"$line") file=${line##* saved to }
@@ -176,7 +179,7 @@ printf 'volume = loud\nscale = 1\n' >"$settings"
 start --scale 0.5
 if wid=$(poll 15 game_window); then
   check "--scale 0.5 opens a 300 x 360 window ($(geometry))" [ "$(geometry | cut -d+ -f1)" = 300x360 ]
-  xdotool windowfocus "$wid"; sleep 0.3; xdotool key Escape; finish
+  focus; sleep 0.3; xdotool key Escape; finish
   check "one line about the damaged file" [ "$(grep -c 'settings.ini' "$work/err.txt")" = 1 ]
   check "naming the line" grep -q 'line 1: volume is not' "$work/err.txt"
   check "the scale is remembered" grep -qx 'scale = 0.5' "$settings"
@@ -186,13 +189,13 @@ fi
 start
 if wid=$(poll 15 game_window); then
   check "the next start has the remembered scale ($(geometry))" [ "$(geometry | cut -d+ -f1)" = 300x360 ]
-  xdotool windowfocus "$wid"; sleep 0.3; xdotool key Escape; finish
+  focus; sleep 0.3; xdotool key Escape; finish
 fi
 start --fullscreen
 if wid=$(poll 15 game_window); then
   sleep 0.5
   check "--fullscreen starts covering the screen ($(geometry))" [ "$(geometry)" = 1280x1024+0+0 ]
-  xdotool windowfocus "$wid"; sleep 0.3; xdotool key Escape; finish
+  focus; sleep 0.3; xdotool key Escape; finish
   check "and is not remembered" grep -qx 'fullscreen = 0' "$settings"
 fi
 

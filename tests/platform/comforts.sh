@@ -62,8 +62,9 @@ root_shot() { "$import" -window root "$work/$1.png"; }
 not_same() { ! same "$@"; }
 not() { ! "$@"; }
 # Equal but for rounding: a window's framebuffer and the trace tool's
-# offscreen one may round a blend a level apart.
-near() { [ "$("$compare" -fuzz 1% -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
+# offscreen one round a few edge pixels of a blend differently (about 100 of
+# 432000, a few levels apart), while the next frame differs in most pixels.
+near() { [ "$("$compare" -fuzz 4% -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
 same() { [ "$("$compare" -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
 mean_of() { "$convert" "$work/$1.png" -crop "$2" +repage -format '%[fx:mean]' info:; }
 # Seconds of sound written so far: 44.1 kHz, 16-bit stereo.

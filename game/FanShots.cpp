@@ -40,9 +40,9 @@ void RunFan(const Fan& fan, RenderTarget& target) {
             if (shot.state == 1) {
                 const FanGroup& group = Groups[g];
                 const int s = group.side * fan.sideSign;
-                DrawGlowLine(target, fan.color,
-                             PointF{shot.x + static_cast<float>(10 * s), shot.y + 30},
-                             PointF{shot.x + static_cast<float>(group.outer * s), shot.y + fan.endDy});
+                DrawGlowLine(
+                    target, fan.color, PointF{shot.x + static_cast<float>(10 * s), shot.y + 30},
+                    PointF{shot.x + static_cast<float>(group.outer * s), shot.y + fan.endDy});
                 // Index 0 is the fastest, six times the group's vector.
                 shot.x += static_cast<float>(s * group.slant * (6 - j));
                 shot.y += static_cast<float>(fan.down * 10 * (6 - j));

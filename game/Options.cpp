@@ -1,3 +1,5 @@
+#include "game/Options.h"
+
 #include "game/AssetTable.h"
 #include "game/Sections.h"
 #include "game/Whip.h"
@@ -5,8 +7,6 @@
 #include "gfx/Draw.h"
 
 namespace {
-
-constexpr PointF OptionOffset[OptionCount] = {{-50, 50}, {50, 50}, {-100, 100}, {100, 100}};
 
 PointF FromAnchor(int k) {
     return PointF{OptionX[k], OptionY[k]};
@@ -33,8 +33,8 @@ constexpr WhipParams OptionWhipParams{OptionWhips, 0,       OptionCount - 1,
 
 void MoveOptionAnchors() {
     for (int k = 0; k < OptionCount; ++k) {
-        OptionX[k] = PlayerX + OptionOffset[k].x;
-        OptionY[k] = PlayerY + OptionOffset[k].y;
+        OptionX[k] = PlayerX + OptionFormation[k].x;
+        OptionY[k] = PlayerY + OptionFormation[k].y;
     }
 }
 

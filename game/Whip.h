@@ -42,15 +42,5 @@ void RunWhips(RenderTarget& target, const WhipParams& params);
 // The aim angle from (x + 11, y + 3) toward `target`, in double, rounded to float.
 float WhipAim(float x, float y, PointF target);
 
-// A third whip table plugs in with its own set, e.g. whips that leave the ship
-// and home on the enemy of their slot, striking it on the way:
-//
-//   PointF FromShip(int)   { return {PlayerX, PlayerY}; }
-//   PointF AtEnemy(int e)  { return {Enemies[e].x, Enemies[e].y}; }
-//   bool   InView(int e)   { return Enemies[e].y >= -160; }
-//   float  BySide(int e)   { return e % 2 ? -Pi / 21 : Pi / 21; }
-//   void   Strike(Whip& w, int e, int k) { ... w.segments[k].state = 0; ... }
-//
-//   const WhipParams ShipWhipParams{ShipWhips, 0, EnemyCount - 1, FromShip, InView,
-//       AtEnemy, BySide, 18, 25, 30, 30, -800, 1400, -100, 1168, 0x00AA00, Strike};
-//   if (StageTime >= 60) RunWhips(target, ShipWhipParams);
+// Each whip table plugs in with its own set: the option whips (Options.cpp),
+// the enemy whips (EnemyWhips.cpp) and the ship whips (ShipWhips.cpp).

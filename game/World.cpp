@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/Explosions.h"
+#include "game/Options.h"
 #include "game/Parked.h"
 #include "game/Random.h"
 
@@ -48,9 +49,9 @@ void ResetWhip(Whip& whip) {
         s = WhipSegment{ParkX, ParkY, 0, 0, 0, 0, 0};
 }
 
-void SetOption(int k, float dx, float dy) {
-    OptionX[k] = PlayerX + dx;
-    OptionY[k] = PlayerY + dy;
+void SetOption(int k) {
+    OptionX[k] = PlayerX + OptionFormation[k].x;
+    OptionY[k] = PlayerY + OptionFormation[k].y;
     std::memset(OptionShots[k], 0, sizeof OptionShots[k]);
 }
 
@@ -60,10 +61,8 @@ void ResetGame() {
     PlayerX = 300;
     PlayerY = 720 - 100 * 2;
     std::memset(PlayerShots, 0, sizeof PlayerShots);
-    SetOption(0, -50, +50);
-    SetOption(1, +50, +50);
-    SetOption(2, -100, +100);
-    SetOption(3, +100, +100);
+    for (int k = 0; k < OptionCount; ++k)
+        SetOption(k);
     ClearExplosions();
 
     for (int e = 0; e < EnemyCount; ++e) {

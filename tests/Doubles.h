@@ -1,11 +1,20 @@
 // Test doubles: a render target and sound player that keep every call.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "gfx/Draw.h"
 #include "sound/SoundPlayer.h"
+
+// Whole rectangles compared at once, printed readably by the test framework.
+inline bool operator==(const RectF& a, const RectF& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline void PrintTo(const RectF& r, std::ostream* out) {
+    *out << "{" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << "}";
+}
 
 struct DrawCall {
     enum Kind { Bitmap, Line, Ellipse, Text, Glow };

@@ -22,5 +22,10 @@ protected:
     // One paint.
     void Frame() { DrawFrame(log, log); }
 
+    // An enemy in slot `slot` at (x, y), fresh: no hit, no motion yet.
+    static void Place(int slot, float x, float y, int state = 1) {
+        Enemies[slot] = EnemySlot{state, x, y, 0, 0, 0, 0};
+    }
+
     CallLog log;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/AssetTable.h"
 #include "game/Sections.h"
 #include "tests/WorldFixture.h"
 
@@ -35,11 +36,8 @@ TEST_F(WorldTest, BackgroundScrollsWithTheClockAndWraps) {
         const DrawCall& far = log.calls[0];
         const DrawCall& near = log.calls[1];
         EXPECT_EQ(far.bitmap, BitmapId::Background);
-        EXPECT_EQ(far.src.top, 0);
-        EXPECT_EQ(far.src.bottom, 1536);
-        EXPECT_EQ(near.src.top, 1536);
-        EXPECT_EQ(near.src.bottom, 3072);
-        EXPECT_EQ(far.src.right, 600);
+        EXPECT_EQ(far.src, FarLayerSource);
+        EXPECT_EQ(near.src, NearLayerSource);
         EXPECT_NEAR(far.dst.top, c.farDrawn - 768, 1e-3) << c.stageTime;
         EXPECT_NEAR(far.dst.bottom, c.farDrawn + 768, 1e-3);
         EXPECT_NEAR(near.dst.top, c.nearDrawn - 768, 1e-3);
@@ -63,10 +61,7 @@ TEST_F(WorldTest, FirstFrameDrawsBothLayersStillAndBackgroundFirst) {
         const DrawCall& c = log.calls[i];
         EXPECT_EQ(c.kind, DrawCall::Bitmap);
         EXPECT_EQ(c.bitmap, BitmapId::Background);
-        EXPECT_EQ(c.dst.left, 0);
-        EXPECT_EQ(c.dst.top, -768);
-        EXPECT_EQ(c.dst.right, 600);
-        EXPECT_EQ(c.dst.bottom, 768);
+        EXPECT_EQ(c.dst, (RectF{0, -768, 600, 768}));
     }
     EXPECT_EQ(FrameCount, 1);
     EXPECT_EQ(StageTime, 1);

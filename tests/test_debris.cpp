@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/AssetTable.h"
 #include "game/Random.h"
 #include "game/Sections.h"
 #include "tests/WorldFixture.h"
@@ -17,7 +18,8 @@ protected:
         RunEnemyPass(log, log);
     }
     void Burst(int slot, float x, float y) {
-        Enemies[slot] = EnemySlot{1, x, y, 1, 0, 0, 0};
+        Place(slot, x, y);
+        Enemies[slot].hit = 1;
         Pass();
     }
     bool Parked(const DebrisParticle& p) {
@@ -66,16 +68,17 @@ TEST_F(DebrisTest, BurstReleasesTwoHundredTwentyParticlesAndRemovesTheEnemy) {
     // The enemy is drawn first, then its 220 particles by kind.
     const auto bitmaps = log.Of(DrawCall::Bitmap);
     ASSERT_EQ(bitmaps.size(), 221u);
-    EXPECT_EQ(bitmaps[0].src.left, 50);
+    EXPECT_EQ(bitmaps[0].src, FighterSprite);
     const struct {
         int index;
-        float srcLeft, size;
-    } kinds[] = {{0, 94, 16},   {80, 94, 16},   {81, 62, 16},
-                 {160, 62, 16}, {161, 110, 30}, {219, 110, 30}};
+        RectF source;
+        float size;
+    } kinds[] = {{0, SparkASprite, 16},   {80, SparkASprite, 16}, {81, SparkBSprite, 16},
+                 {160, SparkBSprite, 16}, {161, ChunkSprite, 30}, {219, ChunkSprite, 30}};
     for (const auto& k : kinds) {
         const DrawCall& d = bitmaps[1 + k.index];
         const DebrisParticle& p = Debris[7][k.index];
-        EXPECT_EQ(d.src.left, k.srcLeft) << k.index;
+        EXPECT_EQ(d.src, k.source) << k.index;
         EXPECT_EQ(d.dst.left, p.x - k.size / 2) << k.index;
         EXPECT_EQ(d.dst.bottom, p.y + k.size / 2) << k.index;
     }
@@ -169,7 +172,8 @@ TEST_F(DebrisTest, SecondEditionHitSoundsBetweenTheFirstAndSecondParticle) {
     } probe;
     probe.log = &log;
     StartGame(true);
-    Enemies[6] = EnemySlot{1, 300, 200, 1, 0, 0, 0};
+    Place(6, 300, 200);
+    Enemies[6].hit = 1;
     StageTime = 0;
     RunEnemyPass(log, probe);
     ASSERT_EQ(probe.plays, 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/AssetTable.h"
 #include "game/Sections.h"
 #include "tests/WorldFixture.h"
 
@@ -15,7 +16,6 @@ protected:
         StageTime = stageTime;
         RunEnemyPass(log, log);
     }
-    void Place(int slot, float x, float y) { Enemies[slot] = EnemySlot{1, x, y, 0, 0, 0, 0}; }
 };
 
 struct EntryCase {
@@ -194,11 +194,16 @@ TEST_F(EnemyPassTest, DrawsEachSlotFromItsSprite) {
         float halfW, halfH;
     };
     const Case cases[] = {
-        {0, {50, 0, 110, 60}, 30, 30},          {8, {50, 0, 110, 60}, 30, 30},
-        {9, {0, 100, 300, 400}, 150, 150},      {14, {300, 100, 600, 400}, 150, 150},
-        {17, {600, 100, 900, 400}, 150, 150},   {18, {0, 400, 400, 1200}, 200, 400},
-        {26, {800, 400, 1200, 1200}, 200, 400}, {29, {0, 1200, 400, 2000}, 200, 400},
-        {40, {400, 2000, 800, 2800}, 200, 400}, {47, {0, 2800, 400, 3600}, 200, 400},
+        {0, FighterSprite, 30, 30},
+        {8, FighterSprite, 30, 30},
+        {9, MediumCraftSprites[0], 150, 150},
+        {14, MediumCraftSprites[1], 150, 150},
+        {17, MediumCraftSprites[2], 150, 150},
+        {18, LargeCraftSprites[0], 200, 400},
+        {26, LargeCraftSprites[2], 200, 400},
+        {29, LargeCraftSprites[3], 200, 400},
+        {40, LargeCraftSprites[7], 200, 400},
+        {47, LargeCraftSprites[9], 200, 400},
     };
     for (const Case& c : cases) {
         StartGame(false);
@@ -208,14 +213,9 @@ TEST_F(EnemyPassTest, DrawsEachSlotFromItsSprite) {
         ASSERT_EQ(log.calls.size(), 1u) << c.slot;
         const DrawCall& d = log.calls[0];
         EXPECT_EQ(d.bitmap, BitmapId::SpriteSheet);
-        EXPECT_EQ(d.src.left, c.source.left) << c.slot;
-        EXPECT_EQ(d.src.top, c.source.top) << c.slot;
-        EXPECT_EQ(d.src.right, c.source.right) << c.slot;
-        EXPECT_EQ(d.src.bottom, c.source.bottom) << c.slot;
-        EXPECT_EQ(d.dst.left, 300 - c.halfW) << c.slot;
-        EXPECT_EQ(d.dst.top, 200 - c.halfH) << c.slot;
-        EXPECT_EQ(d.dst.right, 300 + c.halfW) << c.slot;
-        EXPECT_EQ(d.dst.bottom, 200 + c.halfH) << c.slot;
+        EXPECT_EQ(d.src, c.source) << c.slot;
+        EXPECT_EQ(d.dst, (RectF{300 - c.halfW, 200 - c.halfH, 300 + c.halfW, 200 + c.halfH}))
+            << c.slot;
     }
 }
 

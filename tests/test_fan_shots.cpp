@@ -7,9 +7,6 @@ namespace {
 
 class FanShotTest : public WorldTest {
 protected:
-    void Place(int slot, float x, float y, int state = 1) {
-        Enemies[slot] = EnemySlot{state, x, y, 0, 0, 0, 0};
-    }
     static int Flying(const EnemyShot (&fan)[FanGroups][EnemyCount][FanShotsPerSlot]) {
         int n = 0;
         for (const auto& group : fan)

@@ -39,11 +39,11 @@ TEST(FloatText, WritesWhatToCharsWrites) {
         {0.5166667f, "0.5166667"},
         {0.1f, "0.1"},
         {1e4f, "10000"},
-        {1e5f, "1e+05"},        // scientific once strictly shorter
-        {123456.0f, "123456"},  // a tie in length stays fixed
+        {1e5f, "1e+05"},       // scientific once strictly shorter
+        {123456.0f, "123456"}, // a tie in length stays fixed
         {0.001f, "0.001"},
         {0.0001f, "1e-04"},
-        {67141608.0f, "67141608"},   // fixed integers are exact, not padded with zeros
+        {67141608.0f, "67141608"}, // fixed integers are exact, not padded with zeros
         {123456792.0f, "123456792"},
         {1.234568e12f, "1.234568e+12"},
         {1.5e10f, "1.5e+10"},

@@ -71,9 +71,9 @@ private:
 TEST_F(WorldTest, EverySectionDrawsInFrameOrder) {
     for (bool second : {false, true}) {
         StartGame(second);
-        Enemies[10] = EnemySlot{1, 300, 170, 0, 0, 0, 0}; // rings, streams, volley, downward fan
-        Enemies[20] = EnemySlot{1, 450, 380, 0, 0, 0, 0}; // its whip, upward fan
-        StageTime = 14098; // the last phase: both fall 6 a frame and stay in their bands
+        Place(10, 300, 170); // rings, streams, volley, downward fan
+        Place(20, 450, 380); // its whip, upward fan
+        StageTime = 14098;   // the last phase: both fall 6 a frame and stay in their bands
         SectionLog log;
         for (int frame = 0; frame < 3; ++frame) { // the whips pay out their first lines
             if (frame == 2) {

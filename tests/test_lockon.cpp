@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/AssetTable.h"
 #include "game/Sections.h"
 #include "tests/WorldFixture.h"
 
@@ -42,13 +43,8 @@ TEST_F(LockOnTest, NothingLockedDrawsTheFrameOnly) {
     Sight();
     ASSERT_EQ(log.calls.size(), 1u);
     const DrawCall& d = log.calls[0];
-    EXPECT_EQ(d.src.left, 1200);
-    EXPECT_EQ(d.src.top, 0);
-    EXPECT_EQ(d.src.bottom, 300);
-    EXPECT_EQ(d.dst.left, 100);
-    EXPECT_EQ(d.dst.top, 150);
-    EXPECT_EQ(d.dst.right, 500);
-    EXPECT_EQ(d.dst.bottom, 450);
+    EXPECT_EQ(d.src, SightFrameSprite);
+    EXPECT_EQ(d.dst, (RectF{100, 150, 500, 450}));
     EXPECT_TRUE(log.sounds.empty());
 }
 
@@ -66,15 +62,10 @@ TEST_F(LockOnTest, EachLockedSlotGetsPanelReticleLineAndSound) {
             const EnemySlot& e = Enemies[k ? 40 : 3];
             const DrawCall& panel = log.calls[k * perLock];
             const DrawCall& reticle = log.calls[k * perLock + 1];
-            EXPECT_EQ(panel.src.top, 300);
-            EXPECT_EQ(panel.dst.left, 100);
-            EXPECT_EQ(panel.dst.top, 150);
-            EXPECT_EQ(reticle.src.left, 200);
-            EXPECT_EQ(reticle.src.right, 270);
-            EXPECT_EQ(reticle.src.top, 0);
-            EXPECT_EQ(reticle.src.bottom, 70);
-            EXPECT_EQ(reticle.dst.left, e.x - 35);
-            EXPECT_EQ(reticle.dst.bottom, e.y + 35);
+            EXPECT_EQ(panel.src, LockPanelSprite);
+            EXPECT_EQ(panel.dst, (RectF{100, 150, 500, 450}));
+            EXPECT_EQ(reticle.src, ReticleSprite);
+            EXPECT_EQ(reticle.dst, (RectF{e.x - 35, e.y - 35, e.x + 35, e.y + 35}));
             if (!second) {
                 const DrawCall& line = log.calls[k * perLock + 2];
                 EXPECT_EQ(line.kind, DrawCall::Glow);

@@ -9,9 +9,6 @@ namespace {
 
 class RingShotTest : public WorldTest {
 protected:
-    void Place(int slot, float x, float y, int state = 1) {
-        Enemies[slot] = EnemySlot{state, x, y, 0, 0, 0, 0};
-    }
     int Flying() const {
         int n = 0;
         for (const auto& group : RingShots)

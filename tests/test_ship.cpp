@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "game/AssetTable.h"
 #include "game/Sections.h"
 #include "tests/WorldFixture.h"
 
@@ -131,15 +132,11 @@ TEST_F(WorldTest, ShipIsDrawnOverItsFourOptions) {
     const std::vector<DrawCall> bitmaps = log.Of(DrawCall::Bitmap);
     ASSERT_GE(bitmaps.size(), 7u);
     for (int i = 2; i < 6; ++i)
-        EXPECT_EQ(bitmaps[i].src.left, 110);
+        EXPECT_EQ(bitmaps[i].src, OptionSprite);
     const DrawCall& ship = bitmaps[6];
     EXPECT_EQ(ship.bitmap, BitmapId::SpriteSheet);
-    EXPECT_EQ(ship.src.right, 50);
-    EXPECT_EQ(ship.src.bottom, 100);
-    EXPECT_EQ(ship.dst.left, 275);
-    EXPECT_EQ(ship.dst.top, 470);
-    EXPECT_EQ(ship.dst.right, 325);
-    EXPECT_EQ(ship.dst.bottom, 570);
+    EXPECT_EQ(ship.src, ShipSprite);
+    EXPECT_EQ(ship.dst, (RectF{275, 470, 325, 570}));
 }
 
 // The hit test, on enemies placed by hand and the shot section alone.

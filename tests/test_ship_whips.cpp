@@ -11,8 +11,6 @@ class ShipWhipTest : public WorldTest {
 protected:
     void SetUp() override { StartGame(true); }
 
-    void Place(int slot, float x, float y) { Enemies[slot] = EnemySlot{1, x, y, 0, 0, 0, 0}; }
-
     // A whip long past its emission with only segment k flying, placed so that
     // its next flight step, 30 along one axis, lands at (dx, dy) from the
     // enemy's centre. Flying straight needs the aim along that axis: the

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/AssetTable.h"
 #include "game/Sections.h"
 #include "game/Timeline.h"
 #include "tests/WorldFixture.h"
@@ -11,8 +12,8 @@
 namespace {
 
 bool IsTitle(const DrawCall& c) {
-    return c.kind == DrawCall::Bitmap && c.bitmap == BitmapId::Background && c.src.left == 600 &&
-           c.src.right == 1800 && c.dst.right == 600 && c.dst.bottom == 768;
+    return c.kind == DrawCall::Bitmap && c.bitmap == BitmapId::Background && c.src == TitleSource &&
+           c.dst == RectF{0, 0, 600, 768};
 }
 
 // The last section of a frame, alone, for the clock value it sees.

@@ -7,12 +7,7 @@
 
 namespace {
 
-class TwinStreamTest : public WorldTest {
-protected:
-    void Place(int slot, float x, float y, int state = 1) {
-        Enemies[slot] = EnemySlot{state, x, y, 0, 0, 0, 0};
-    }
-};
+using TwinStreamTest = WorldTest;
 
 TEST_F(TwinStreamTest, CursorRunsOneToThirtyFiveAndSlotZeroStaysFree) {
     Place(4, 300, 400);

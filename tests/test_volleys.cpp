@@ -5,12 +5,7 @@
 
 namespace {
 
-class VolleyTest : public WorldTest {
-protected:
-    void Place(int slot, float x, float y, int state = 1) {
-        Enemies[slot] = EnemySlot{state, x, y, 0, 0, 0, 0};
-    }
-};
+using VolleyTest = WorldTest;
 
 TEST_F(VolleyTest, FiredAt100IsRetiredInItsSixtiethFrameAndFiredAgain) {
     Place(3, 200, 100);

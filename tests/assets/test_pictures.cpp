@@ -3,12 +3,16 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/AssetTable.h"
 
@@ -87,6 +91,80 @@ TEST(Pictures, SightFrameIsMostlyClear) {
         for (int x = static_cast<int>(f.left); x < f.right; ++x)
             clear += sheet.Alpha(x, y) < 16;
     EXPECT_GE(clear, (f.right - f.left) * (f.bottom - f.top) * 85 / 100);
+}
+
+TEST(Pictures, LockPanelLeavesTheMiddleClearAndSitsOnTheSightFramesCorners) {
+    // Drawn once per locked target, up to six deep: any tint inside it would
+    // pile up over the targets.
+    const Picture& sheet = Load(SpriteSheetFile);
+    const RectF& lock = LockPanelSprite;
+    const RectF& sight = SightFrameSprite;
+    int tinted = 0;
+    for (int y = int(lock.top) + 40; y < lock.bottom - 40; ++y)
+        for (int x = int(lock.left) + 80; x < lock.right - 80; ++x)
+            tinted += sheet.Alpha(x, y) > 0;
+    EXPECT_EQ(tinted, 0);
+    // The first solid pixel of each cell's top-left corner, and of its bottom-right.
+    auto corner = [&](const RectF& r, int sx, int sy) {
+        const int x0 = sx > 0 ? int(r.left) : int(r.right) - 1,
+                  y0 = sy > 0 ? int(r.top) : int(r.bottom) - 1;
+        for (int d = 0; d < 60; ++d)
+            for (int k = 0; k <= d; ++k) {
+                const int x = x0 + sx * k, y = y0 + sy * (d - k);
+                if (k == d - k && sheet.Alpha(x, y) > 150)
+                    return d;
+            }
+        return -1;
+    };
+    for (int s : {1, -1}) {
+        EXPECT_NE(corner(sight, s, s), -1);
+        EXPECT_EQ(corner(lock, s, s), corner(sight, s, s));
+    }
+}
+
+// Relative luminance of an sRGB pixel.
+double Luminance(const std::uint8_t* px) {
+    double l[3];
+    for (int c = 0; c < 3; ++c) {
+        const double v = px[c] / 255.0;
+        l[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+}
+
+TEST(Pictures, EveryEnemyCraftsEdgeStandsOutFromTheFarLayer) {
+    // Dark hulls carry a light rim: the solid pixels next to transparent ones
+    // reach 3:1 against the brightest twentieth of the far layer.
+    const Picture& back = Load(BackgroundFile);
+    std::vector<double> far;
+    for (int y = int(FarLayerSource.top); y < FarLayerSource.bottom; y += 2)
+        for (int x = int(FarLayerSource.left); x < FarLayerSource.right; x += 2)
+            far.push_back(Luminance(back.Px(x, y)));
+    std::nth_element(far.begin(), far.begin() + far.size() * 95 / 100, far.end());
+    const double bright = far[far.size() * 95 / 100];
+    const Picture& sheet = Load(SpriteSheetFile);
+    std::vector<std::pair<const char*, RectF>> craft = {{"fighter", FighterSprite}};
+    for (const RectF& r : MediumCraftSprites)
+        craft.push_back({"medium", r});
+    for (const RectF& r : LargeCraftSprites)
+        craft.push_back({"large", r});
+    for (const auto& [name, r] : craft) {
+        SCOPED_TRACE(::testing::Message() << name << " at " << r.left << ", " << r.top);
+        int edge = 0, lit = 0;
+        for (int y = int(r.top) + 2; y < r.bottom - 2; ++y)
+            for (int x = int(r.left) + 2; x < r.right - 2; ++x) {
+                if (sheet.Alpha(x, y) < 230)
+                    continue;
+                const bool open = sheet.Alpha(x - 2, y) < 25 || sheet.Alpha(x + 2, y) < 25 ||
+                                  sheet.Alpha(x, y - 2) < 25 || sheet.Alpha(x, y + 2) < 25;
+                if (!open)
+                    continue;
+                ++edge;
+                lit += (Luminance(sheet.Px(x, y)) + 0.05) / (bright + 0.05) >= 3.0;
+            }
+        ASSERT_GT(edge, 0);
+        EXPECT_GE(lit, edge * 95 / 100) << lit << " of " << edge << " edge pixels";
+    }
 }
 
 // Mean absolute difference of all four channels between two rows of a layer.

@@ -49,10 +49,10 @@ cairo_surface_t* FarTile() {
     cairo_t* cr = cairo_create(s);
     SetRgb(cr, Hex(0x03050C));
     cairo_paint(cr);
-    // A slightly lighter navy down the middle, darker toward the sides.
+    // A slightly lighter slate down the middle, darker toward the sides.
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, kTileW, 0);
     AddStop(p, 0, Hex(0x000000), 0.5);
-    AddStop(p, 0.5, Hex(0x0A1430), 0.6);
+    AddStop(p, 0.5, Hex(0x10141A), 0.6);
     AddStop(p, 1, Hex(0x000000), 0.5);
     cairo_set_source(cr, p);
     cairo_paint(cr);
@@ -60,14 +60,16 @@ cairo_surface_t* FarTile() {
 
     Rng rng(0x5EED0001);
     // A faint nebula: two winding streams that run the height of the tile.
-    // Their paths repeat with the tile, so the nebula has no seam either.
+    // Their paths repeat with the tile, so the nebula has no seam either. Dim
+    // umber and grey-green, away from every bullet colour (magenta, yellow,
+    // cyan, blue) and dark enough for all of them to stand out.
     struct Stream {
         double centre, swing, phase, width;
         Rgb inner, outer;
     };
     const Stream streams[] = {
-        {300, 170, 0.3, 90, Hex(0x5A2A8A), Hex(0x2A1A5A)},
-        {330, 150, 2.4, 60, Hex(0x1E5A8A), Hex(0x10284A)},
+        {300, 170, 0.3, 90, Hex(0x4A2E1C), Hex(0x24160E)},
+        {330, 150, 2.4, 60, Hex(0x24382E), Hex(0x121C18)},
     };
     // Whole turns of t only, so the path closes on itself at the tile's edge.
     auto PathX = [](const Stream& st, double t) {
@@ -88,14 +90,14 @@ cairo_surface_t* FarTile() {
             Wrapped(cr, [&] { SoftBlob(cr, x, y, rx * 1.8, ry * 1.8, st.outer, a * 0.6); });
             Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, c, a); });
         }
-        // Brighter knots, rose-tinted, where the stream is densest.
+        // Brighter knots, amber, where the stream is densest.
         for (int i = 0; i < 7; ++i) {
             const double t = rng.Unit();
             const double x = PathX(st, t);
             const double y = t * kTileH;
             const double r = rng.Range(25, 50);
-            Wrapped(cr, [&] { SoftBlob(cr, x, y, r, r * 0.8, Hex(0x8A3A7A), 0.07); });
-            Wrapped(cr, [&] { SoftBlob(cr, x, y, r * 0.4, r * 0.35, Hex(0xC080C0), 0.06); });
+            Wrapped(cr, [&] { SoftBlob(cr, x, y, r, r * 0.8, Hex(0x6A4226), 0.07); });
+            Wrapped(cr, [&] { SoftBlob(cr, x, y, r * 0.4, r * 0.35, Hex(0xA07850), 0.05); });
         }
         // Dark dust lanes along its edge.
         for (int i = 0; i < 40; ++i) {
@@ -146,161 +148,41 @@ cairo_surface_t* FarTile() {
     return s;
 }
 
-// A rock lit from the top-left, with a few craters.
-void Rock(cairo_t* cr, Rng& rng, double x, double y, double r) {
-    std::vector<Pt> pts;
-    const int n = 11;
-    for (int i = 0; i < n; ++i) {
-        const double a = i * 2 * M_PI / n + rng.Range(-0.15, 0.15);
-        const double rr = r * rng.Range(0.72, 1.0);
-        pts.push_back({x + std::cos(a) * rr, y + std::sin(a) * rr * 0.85});
-    }
-    std::vector<Pt> craters;
-    for (int i = 0; i < 4; ++i)
-        craters.push_back({x + rng.Range(-0.45, 0.45) * r, y + rng.Range(-0.4, 0.4) * r});
-    const double cr0 = rng.Range(0.12, 0.2);
-    Wrapped(cr, [&] {
-        PolyPath(cr, pts);
-        cairo_path_t* path = cairo_copy_path(cr);
-        cairo_pattern_t* p =
-            cairo_pattern_create_radial(x - r * 0.45, y - r * 0.45, r * 0.1, x, y, r * 1.25);
-        AddStop(p, 0, Hex(0x6A6478));
-        AddStop(p, 0.5, Hex(0x2E2A38));
-        AddStop(p, 1, Hex(0x0A080E));
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-        cairo_save(cr);
-        cairo_append_path(cr, path);
-        cairo_clip(cr);
-        for (const Pt& c : craters) {
-            const double rr = r * cr0;
-            cairo_arc(cr, c.x, c.y, rr, 0, 2 * M_PI);
-            SetRgb(cr, Hex(0x000000), 0.35);
-            cairo_fill(cr);
-            cairo_arc(cr, c.x + rr * 0.25, c.y + rr * 0.25, rr * 0.8, M_PI * 0.1, M_PI * 0.9);
-            cairo_set_line_width(cr, 1.0);
-            SetRgb(cr, Hex(0xA0A0B8), 0.25);
-            cairo_stroke(cr);
-        }
-        cairo_restore(cr);
-        cairo_append_path(cr, path);
-        cairo_set_line_width(cr, 1.0);
-        SetRgb(cr, Hex(0x000000), 0.6);
-        cairo_stroke(cr);
-        cairo_path_destroy(path);
-    });
-}
-
-// A broken lattice girder from some lost station, with a dying beacon.
-void Girder(cairo_t* cr, double x, double y, double len, double angle) {
-    Wrapped(cr, [&] {
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_rotate(cr, angle);
-        const double h = 14;
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_width(cr, 3);
-        SetRgb(cr, Hex(0x3A3E50));
-        cairo_move_to(cr, 0, -h / 2);
-        cairo_line_to(cr, len, -h / 2);
-        cairo_move_to(cr, 0, h / 2);
-        cairo_line_to(cr, len * 0.86, h / 2);
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, 1.5);
-        SetRgb(cr, Hex(0x2A2C3A));
-        for (double t = 0; t + 14 < len * 0.86; t += 14) {
-            cairo_move_to(cr, t, -h / 2);
-            cairo_line_to(cr, t + 14, h / 2);
-            cairo_move_to(cr, t, h / 2);
-            cairo_line_to(cr, t, -h / 2);
-        }
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, 1);
-        SetRgb(cr, Hex(0x8A90A8), 0.45);
-        cairo_move_to(cr, 0, -h / 2 - 1);
-        cairo_line_to(cr, len, -h / 2 - 1);
-        cairo_stroke(cr);
-        Glow(cr, len * 0.3, -h / 2, 6, Hex(0xFF4030), 0.8);
-        cairo_restore(cr);
-    });
-}
-
-// A torn-off solar wing: dark cells in a metal frame, one end ripped away.
-void SolarWreck(cairo_t* cr, double x, double y, double angle) {
-    Wrapped(cr, [&] {
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_rotate(cr, angle);
-        const std::vector<Pt> outline = {{-70, -26}, {52, -26}, {60, -14}, {48, -4},
-                                         {64, 8},    {44, 26},  {-70, 26}};
-        PolyPath(cr, outline);
-        cairo_save(cr);
-        cairo_clip_preserve(cr);
-        cairo_pattern_t* p = cairo_pattern_create_linear(-70, -26, 60, 26);
-        AddStop(p, 0, Hex(0x2A3A6A));
-        AddStop(p, 0.5, Hex(0x141C3A));
-        AddStop(p, 1, Hex(0x080A18));
-        cairo_set_source(cr, p);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-        cairo_set_line_width(cr, 1.2);
-        SetRgb(cr, Hex(0x6A7490), 0.7);
-        for (double gx = -70; gx < 70; gx += 16) {
-            cairo_move_to(cr, gx, -26);
-            cairo_line_to(cr, gx, 26);
-        }
-        for (double gy = -26; gy <= 26; gy += 13) {
-            cairo_move_to(cr, -70, gy);
-            cairo_line_to(cr, 70, gy);
-        }
-        cairo_stroke(cr);
-        // A sheen across the cells from the top-left.
-        p = cairo_pattern_create_linear(-70, -26, -10, 26);
-        cairo_pattern_add_color_stop_rgba(p, 0, 0.6, 0.7, 1, 0.25);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.6, 0.7, 1, 0);
-        cairo_set_source(cr, p);
-        cairo_paint(cr);
-        cairo_pattern_destroy(p);
-        cairo_restore(cr);
-        PolyPath(cr, outline);
-        cairo_set_line_width(cr, 2.0);
-        SetRgb(cr, Hex(0x3A3E50));
-        cairo_stroke(cr);
-        // The boom it hung from.
-        cairo_rectangle(cr, -96, -4, 28, 8);
-        SetRgb(cr, Hex(0x4A4E60));
-        cairo_fill(cr);
-        Glow(cr, -92, 0, 5, Hex(0x40C0FF), 0.7);
-        cairo_restore(cr);
-    });
-}
-
+// The near layer rushes past at up to 57 pixels a frame, so it holds nothing
+// a frame's step could jump over: long streaks along the direction of travel,
+// soft-ended, and haze, which look the same wherever a frame catches them.
 cairo_surface_t* NearTile() {
     cairo_surface_t* s = NewSurface(kTileW, kTileH);
     cairo_t* cr = cairo_create(s);
     Rng rng(0x5EED0002);
-    // Thin, translucent cloud banks streaming past.
+    // Thin haze banks drawn out along the travel.
     for (int bank = 0; bank < 3; ++bank) {
-        const double y0 = 90 + bank * 256, slope = rng.Range(-0.25, 0.25);
-        const Rgb c = bank == 1 ? Hex(0x5A3A8A) : Hex(0x3A5A8A);
-        for (int i = 0; i < 26; ++i) {
-            const double x = rng.Range(-40, 640);
-            const double y = y0 + slope * (x - 300) + rng.Range(-30, 30);
-            const double rx = rng.Range(40, 120), ry = rng.Range(10, 30), a = rng.Range(0.05, 0.12);
+        const double x0 = 60 + bank * 240;
+        const Rgb c = bank == 1 ? Hex(0x3A2C22) : Hex(0x26302C);
+        for (int i = 0; i < 18; ++i) {
+            const double x = x0 + rng.Range(-70, 70), y = rng.Range(0, kTileH);
+            const double rx = rng.Range(14, 40), ry = rng.Range(140, 300),
+                         a = rng.Range(0.04, 0.09);
             Wrapped(cr, [&] { SoftBlob(cr, x, y, rx, ry, c, a); });
         }
     }
-    // Rocks keep mostly to the flanks so the middle of the field stays clear.
-    const struct {
-        double x, y, r;
-    } rocks[] = {{46, 120, 30},  {560, 300, 38}, {22, 470, 18}, {580, 620, 16},
-                 {120, 700, 10}, {470, 80, 12},  {300, 420, 7}, {520, 520, 9}};
-    for (const auto& r : rocks)
-        Rock(cr, rng, r.x, r.y, r.r);
-    Girder(cr, 360, 650, 110, -0.5);
-    SolarWreck(cr, 560, 210, 0.45);
-    Girder(cr, 30, 300, 80, 0.35);
+    // Dust streaks: every one far longer than a frame's step, faded at both ends.
+    for (int i = 0; i < 70; ++i) {
+        const double x = rng.Range(0, kTileW), y = rng.Range(0, kTileH);
+        const double len = rng.Range(130, 320), width = rng.Range(0.6, 1.6);
+        const double a = rng.Range(0.06, 0.2);
+        const Rgb c = Mix(Hex(0xB8B0A0), Hex(0x90A8B0), rng.Unit());
+        Wrapped(cr, [&] {
+            cairo_pattern_t* p = cairo_pattern_create_linear(x, y - len / 2, x, y + len / 2);
+            AddStop(p, 0, c, 0);
+            AddStop(p, 0.5, c, a);
+            AddStop(p, 1, c, 0);
+            cairo_set_source(cr, p);
+            cairo_rectangle(cr, x - width / 2, y - len / 2, width, len);
+            cairo_fill(cr);
+            cairo_pattern_destroy(p);
+        });
+    }
     cairo_destroy(cr);
     return s;
 }

@@ -1,5 +1,6 @@
 #include "Sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace {
 
 const Rgb kHud = Hex(0x58FFC8);
 const Rgb kLock = Hex(0xFF4A34);
+// The sight frame's corners lie this far inside its 400 x 300 cell; the lock
+// panel's brackets sit on the same corners.
+constexpr double kSightInset = 10;
 
 // Strokes the current path as a glowing HUD line. Clears the path.
 void HudStroke(cairo_t* cr, Rgb c, double width, double alpha) {
@@ -42,43 +46,63 @@ void Brackets(cairo_t* cr, double x0, double y0, double x1, double y1, double le
     cairo_line_to(cr, x0, y1 - len);
 }
 
-// A torn, still-glowing shard of enemy hull.
+// A lump of hull, still glowing where it tore: drawn the same way up every
+// time, so it is round-ish and lumpy, with no straight edge or corner that
+// would line up with its neighbours, lit from the top-left like the craft.
 void DrawChunk(cairo_t* cr, double cx, double cy) {
-    const std::vector<Pt> shape = {{-7, -5}, {-1, -8}, {2, -4}, {8, -6},
-                                   {6, 2},   {2, 8},   {-3, 4}, {-8, 5}};
+    static const double lumps[] = {1.00, 0.86, 0.95, 0.78, 0.92, 1.04,
+                                   0.84, 0.97, 0.88, 0.80, 0.99};
+    constexpr int n = sizeof lumps / sizeof lumps[0];
+    const double r = 6.5;
     std::vector<Pt> pts;
-    for (const Pt& p : shape)
-        pts.push_back({cx + p.x, cy + p.y});
-    Glow(cr, cx, cy, 11, Hex(0xFF5A18), 0.4);
-    PolyPath(cr, pts);
-    cairo_path_t* path = cairo_copy_path(cr);
-    LitFill(cr, cx - 8, cy - 8, cx + 8, cy + 8, Hex(0x7A2434), 1.2);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (int i = 0; i < n; ++i) {
+        const double a = i * 2 * M_PI / n + 0.3;
+        pts.push_back(
+            {cx + 0.6 + std::cos(a) * r * lumps[i], cy + std::sin(a) * r * lumps[i] * 0.9});
+    }
+    // Smooth the outline through the midpoints, so the lumps are rounded.
+    auto outline = [&] {
+        const Pt first{(pts[n - 1].x + pts[0].x) / 2, (pts[n - 1].y + pts[0].y) / 2};
+        cairo_move_to(cr, first.x, first.y);
+        for (int i = 0; i < n; ++i) {
+            const Pt& c = pts[i];
+            const Pt& next = pts[(i + 1) % n];
+            cairo_curve_to(cr, c.x, c.y, c.x, c.y, (c.x + next.x) / 2, (c.y + next.y) / 2);
+        }
+        cairo_close_path(cr);
+    };
+    Glow(cr, cx + 1, cy + 1, 10, Hex(0xFF5A18), 0.22);
+    outline();
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx - 2.5, cy - 3, 0.5, cx, cy, r * 1.15);
+    AddStop(p, 0, Hex(0xE8B0A0));
+    AddStop(p, 0.3, Hex(0x9A4A44));
+    AddStop(p, 0.75, Hex(0x4A1E26));
+    AddStop(p, 1, Hex(0x1E0A10));
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
     cairo_set_line_width(cr, 1.0);
-    SetRgb(cr, Hex(0x1A0608));
+    SetRgb(cr, Hex(0x140408), 0.8);
     cairo_stroke(cr);
-    // The torn edges still glow; a seam of the old hull plating crosses it.
-    cairo_move_to(cr, cx + 8, cy - 6);
-    cairo_line_to(cr, cx + 6, cy + 2);
-    cairo_line_to(cr, cx + 2, cy + 8);
-    cairo_move_to(cr, cx - 3, cy + 4);
-    cairo_line_to(cr, cx - 8, cy + 5);
-    cairo_set_line_width(cr, 3.0);
-    SetRgb(cr, Hex(0xFF7A20), 0.6);
-    cairo_stroke_preserve(cr);
-    cairo_set_line_width(cr, 1.4);
-    SetRgb(cr, Hex(0xFFE0A0), 1.0);
-    cairo_stroke(cr);
+    // Embers along the torn lower-right side, and one crack across the face.
     cairo_save(cr);
-    cairo_append_path(cr, path);
+    outline();
     cairo_clip(cr);
-    cairo_move_to(cr, cx - 8, cy - 1);
-    cairo_line_to(cr, cx + 8, cy - 3);
+    cairo_arc(cr, cx + 1, cy + 1, r * 0.95, 0.1 * M_PI, 0.75 * M_PI);
+    cairo_set_line_width(cr, 2.6);
+    SetRgb(cr, Hex(0xFF7A20), 0.55);
+    cairo_stroke_preserve(cr);
     cairo_set_line_width(cr, 1.0);
-    SetRgb(cr, Hex(0x000000), 0.5);
+    SetRgb(cr, Hex(0xFFD890), 0.9);
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx - 1.5, cy - 0.5);
+    cairo_curve_to(cr, cx, cy + 1, cx + 1.5, cy, cx + 3, cy + 2.5);
+    cairo_set_line_width(cr, 1.0);
+    SetRgb(cr, Hex(0xFFB060), 0.7);
     cairo_stroke(cr);
     cairo_restore(cr);
-    cairo_path_destroy(path);
+    // A small specular glint where the light catches it.
+    Glow(cr, cx - 2.5, cy - 3, 2.2, Hex(0xFFF0E0), 0.8);
 }
 
 void DrawSparkA(cairo_t* cr, double cx, double cy) {
@@ -132,7 +156,8 @@ void DrawReticle(cairo_t* cr, double cx, double cy) {
 }
 
 void DrawSightFrame(cairo_t* cr, double ox, double oy) {
-    const double x0 = ox + 10, y0 = oy + 10, x1 = ox + 390, y1 = oy + 290;
+    const double x0 = ox + kSightInset, y0 = oy + kSightInset, x1 = ox + 400 - kSightInset,
+                 y1 = oy + 300 - kSightInset;
     Brackets(cr, x0, y0, x1, y1, 44);
     HudStroke(cr, kHud, 1.6, 0.75);
     // Scales along the top and bottom edges, finer toward the middle.
@@ -171,63 +196,76 @@ void DrawSightFrame(cairo_t* cr, double ox, double oy) {
     cairo_fill(cr);
 }
 
+// Drawn once for every locked target, often several deep, under the sight
+// frame: nothing inside, so the targets stay in view; red brackets on the
+// sight frame's own corners, longer than its green ones so both read, and a
+// small tag under its top edge.
 void DrawLockPanel(cairo_t* cr, double ox, double oy) {
-    const double x0 = ox + 16, y0 = oy + 16, x1 = ox + 384, y1 = oy + 284, c = 18;
-    auto chamfer = [&] {
-        cairo_move_to(cr, x0 + c, y0);
-        cairo_line_to(cr, x1 - c, y0);
-        cairo_line_to(cr, x1, y0 + c);
-        cairo_line_to(cr, x1, y1 - c);
-        cairo_line_to(cr, x1 - c, y1);
-        cairo_line_to(cr, x0 + c, y1);
-        cairo_line_to(cr, x0, y1 - c);
-        cairo_line_to(cr, x0, y0 + c);
-        cairo_close_path(cr);
-    };
-    chamfer();
-    cairo_pattern_t* p =
-        cairo_pattern_create_radial(ox + 200, oy + 150, 40, ox + 200, oy + 150, 240);
-    AddStop(p, 0, kLock, 0.02);
-    AddStop(p, 1, kLock, 0.13);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
-    // Faint scan lines across the panel.
-    cairo_save(cr);
-    chamfer();
-    cairo_clip(cr);
-    for (double y = y0 + 4; y < y1; y += 6) {
-        cairo_move_to(cr, x0, y);
-        cairo_line_to(cr, x1, y);
-    }
-    cairo_set_line_width(cr, 1.0);
-    SetRgb(cr, kLock, 0.05);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    chamfer();
-    HudStroke(cr, kLock, 1.4, 0.7);
-    Brackets(cr, x0 + 8, y0 + 8, x1 - 8, y1 - 8, 30);
-    HudStroke(cr, kLock, 2.6, 0.95);
+    const double x0 = ox + kSightInset, y0 = oy + kSightInset, x1 = ox + 400 - kSightInset,
+                 y1 = oy + 300 - kSightInset;
+    Brackets(cr, x0, y0, x1, y1, 66);
+    HudStroke(cr, kLock, 2.4, 0.95);
 
-    // "LOCK ON" on a tab at the top, hazard ticks at the bottom.
-    const double h = 22, sp = 7;
+    const double h = 10, sp = 3.5;
     const double w = LetterWidth("LOCK ON", h, sp);
-    const double tx = ox + 200 - w / 2, ty = y0 + 22;
-    RoundRect(cr, tx - 14, ty - 8, w + 28, h + 16, 4);
-    SetRgb(cr, kLock, 0.22);
-    cairo_fill(cr);
+    const double tx = ox + 200 - w / 2, ty = y0 + 10;
+    RoundRect(cr, tx - 7, ty - 5, w + 14, h + 10, 3);
+    cairo_set_line_width(cr, 1.0);
+    SetRgb(cr, kLock, 0.8);
+    cairo_stroke(cr);
     LetterPath(cr, "LOCK ON", tx, ty, h, sp);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    cairo_set_line_width(cr, 3.4);
-    SetRgb(cr, Hex(0xFF8A70), 1.0);
+    cairo_set_line_width(cr, 1.8);
+    SetRgb(cr, Hex(0xFF9A80), 1.0);
     cairo_stroke(cr);
-    for (int i = 0; i < 6; ++i) {
-        const double x = ox + 200 - 60 + i * 22;
-        cairo_move_to(cr, x, y1 - 14);
-        cairo_line_to(cr, x + 10, y1 - 26);
-    }
-    HudStroke(cr, kLock, 2.0, 0.8);
+}
+
+// Lights the inner two pixels of every silhouette edge of the sprite in `r`,
+// holes in its structure included, so the dark hulls read against the night:
+// strongest where the edge faces the top-left light, never under 60 %.
+void RimLight(cairo_surface_t* s, const RectF& r) {
+    const Rgb rim = Hex(0xC8E4FF);
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const int x0 = int(r.left), y0 = int(r.top), w = int(r.right - r.left),
+              h = int(r.bottom - r.top);
+    std::vector<double> a(size_t(w) * h);
+    auto px = [&](int x, int y) { return data + size_t(y0 + y) * stride + size_t(x0 + x) * 4; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            a[size_t(y) * w + x] = px(x, y)[3] / 255.0;
+    auto at = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= w || y >= h ? 0.0 : a[size_t(y) * w + x];
+    };
+    auto clamp01 = [](double v) { return v < 0 ? 0.0 : v > 1 ? 1.0 : v; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double self = at(x, y);
+            if (self < 0.5)
+                continue;
+            double low = 1;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    low = std::min(low, at(x + dx, y + dy));
+            const double edge = clamp01((self - 0.5) / 0.4) * clamp01((0.6 - low) / 0.5);
+            if (edge <= 0)
+                continue;
+            // The outward normal is down the alpha slope.
+            const double gx = at(x - 2, y) + at(x - 1, y) - at(x + 1, y) - at(x + 2, y);
+            const double gy = at(x, y - 2) + at(x, y - 1) - at(x, y + 1) - at(x, y + 2);
+            const double len = std::hypot(gx, gy);
+            const double facing = len > 0 ? -(gx + gy) / (len * M_SQRT2) : 0;
+            const double k = edge * (0.6 + 0.4 * std::max(0.0, -facing)) * 0.9;
+            unsigned char* p = px(x, y);
+            const double alpha = p[3];
+            // Cairo's pixels are premultiplied, blue first.
+            const double want[3] = {rim.b * alpha, rim.g * alpha, rim.r * alpha};
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<unsigned char>(std::lround(p[c] * (1 - k) + want[c] * k));
+        }
+    cairo_surface_mark_dirty(s);
 }
 
 } // namespace
@@ -255,6 +293,12 @@ cairo_surface_t* DrawSpriteSheet() {
         DrawMediumCraft(cr, m, MediumCraftSprites[m].left, MediumCraftSprites[m].top);
     for (int m = 0; m < 10; ++m)
         DrawLargeCraft(cr, m, LargeCraftSprites[m].left, LargeCraftSprites[m].top);
+    cairo_surface_flush(s);
+    RimLight(s, FighterSprite);
+    for (const RectF& r : MediumCraftSprites)
+        RimLight(s, r);
+    for (const RectF& r : LargeCraftSprites)
+        RimLight(s, r);
     DrawSightFrame(cr, SightFrameSprite.left, SightFrameSprite.top);
     DrawLockPanel(cr, LockPanelSprite.left, LockPanelSprite.top);
     cairo_destroy(cr);

@@ -244,13 +244,19 @@ bool PnmHeader(const Bytes& b, Header& h, std::string& why) {
     return true;
 }
 
+// The decoder takes the bytes of a row from the header as a signed number, so
+// a row's length is checked against the width here.
 bool PcxHeader(const Bytes& b, Header& h, std::string& why) {
-    if (!b.Has(0, 128) || b.Le16(8) < b.Le16(4) || b.Le16(10) < b.Le16(6)) {
-        why = "truncated or corrupt PCX: no picture header";
+    why = "truncated or corrupt PCX: no picture header";
+    if (!b.Has(0, 128) || b.Le16(8) < b.Le16(4) || b.Le16(10) < b.Le16(6))
         return false;
-    }
     h.width = b.Le16(8) - b.Le16(4) + 1;
     h.height = b.Le16(10) - b.Le16(6) + 1;
+    const uint32_t bits = b.U8(3), planes = b.U8(65), rowBytes = b.Le16(66);
+    if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4 ||
+        rowBytes >= 0x8000 || uint64_t{rowBytes} * 8 < h.width * bits)
+        return false;
+    why.clear();
     return true;
 }
 

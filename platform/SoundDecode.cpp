@@ -109,9 +109,47 @@ std::string TooLong(double seconds) {
     return "lasts " + DurationInWords(seconds) + ", at most " + DurationInWords(MaxSoundSeconds);
 }
 
-// A WAV file holds its samples as they are (or at most four times as many,
-// ADPCM), so the file's own cap bounds the decoding.
+// SDL's WAV reader allocates what the data chunk's header says, so every
+// chunk must fit inside the file (itself capped) and the length the format
+// gives must be within the cap before SDL reads it.
+bool WavFits(const uint8_t* data, size_t size, std::string& why) {
+    auto le32 = [&](size_t at) {
+        return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+               uint32_t(data[at + 3]) << 24;
+    };
+    uint32_t byteRate = 0, dataBytes = 0;
+    bool haveFormat = false, haveData = false;
+    for (size_t at = 12; at + 8 <= size;) {
+        const uint32_t length = le32(at + 4);
+        if (length > size - at - 8) {
+            why = "corrupt WAV file: a part of it runs past the end of the file";
+            return false;
+        }
+        if (std::memcmp(data + at, "fmt ", 4) == 0 && length >= 16) {
+            byteRate = le32(at + 16);
+            haveFormat = true;
+        } else if (std::memcmp(data + at, "data", 4) == 0) {
+            dataBytes = length;
+            haveData = true;
+        }
+        at += 8 + size_t{length} + (length & 1);
+    }
+    if (!haveFormat || !haveData || byteRate == 0) {
+        why = "corrupt WAV file: no sound format or no samples";
+        return false;
+    }
+    if (dataBytes / byteRate > uint32_t(MaxSoundSeconds)) {
+        why = TooLong(double(dataBytes) / byteRate);
+        return false;
+    }
+    return true;
+}
+
+// Within those limits, a WAV file holds its samples as they are (or at most
+// four times as many, ADPCM), so the file's own cap bounds the decoding.
 bool DecodeWav(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
+    if (!WavFits(data, size, why))
+        return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_AudioSpec spec;
     Uint8* samples = nullptr;

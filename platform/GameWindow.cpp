@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include "platform/GlRenderer.h"
+#include "platform/Text.h"
 
 GameWindow::GameWindow() = default;
 
@@ -72,8 +73,10 @@ void GameWindow::Show() {
 }
 
 // The renderer makes its font and shaders with the target; nothing outlives it.
-bool GameWindow::CreateIndependentResources(std::string&) {
-    return true;
+bool GameWindow::CreateIndependentResources(std::string& error) {
+    // The renderer opens its face with each target; a machine with no usable
+    // font is told so here, at start-up, and not by a black window.
+    return TextFace::Open(24, error) != nullptr;
 }
 
 void GameWindow::ReleaseIndependentResources() {}

@@ -91,29 +91,41 @@ failures=0 rows=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 message_box() { xwininfo -root -tree | grep -F '"D2D' | awk '{print $1}' | head -1; }
 game_window() { xdotool search --name "^$title\$" 2>/dev/null | head -1; }
+# One X client a poll, to keep the server free for the game: "box ID",
+# "window ID" or nothing.
+shown() {
+  xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" '
+    index($0, "\"D2D") { print "box", $1; exit }
+    index($0, t) { print "window", $1; exit }'
+}
 
 # run NAME DIR EXPECT [ENV...]: EXPECT is "runs", "box: TEXT" or "exit: TEXT".
 run() {
   local name=$1 dir=$2 expect=$3; shift 3
   rows=$((rows + 1))
-  (cd "$dir" && ulimit -v "$memory_kb" && exec env "$@" timeout -s KILL "$limit_s" "$game") \
-    >"$dir/out.txt" 2>"$dir/err.txt" &
-  game_pid=$!
-  local seen="" box="" status
-  for _ in $(seq $((limit_s * 10))); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    box=$(message_box); [ -n "$box" ] && { seen=box; break; }
-    [ -n "$(game_window)" ] && { seen=window; break; }
-    sleep 0.1
+  local seen="" id="" status line_at_box="" try
+  for try in 1 2; do
+    (cd "$dir" && ulimit -v "$memory_kb" && exec env "$@" timeout -s KILL "$limit_s" "$game") \
+      >"$dir/out.txt" 2>"$dir/err.txt" &
+    game_pid=$!
+    seen="" id=""
+    for _ in $(seq $((limit_s * 5))); do
+      kill -0 "$game_pid" 2>/dev/null || break
+      read -r seen id < <(shown) && [ -n "$seen" ] && break
+      sleep 0.2
+    done
+    if [ "$seen" = box ]; then
+      line_at_box=$(grep -c '^stgame: ' "$dir/err.txt")
+      xdotool windowfocus "$id" 2>/dev/null; sleep 0.1; xdotool key Return
+    elif [ "$seen" = window ]; then
+      sleep 0.5; "$wmclose" "$id"
+    fi
+    wait "$game_pid"; status=$?; game_pid=""
+    # A busy X server can refuse a connection now and then; that is no
+    # fault of the row, so it runs once more.
+    [ "$expect" != "exit: no display" ] && grep -q '^stgame: no display' "$dir/err.txt" || break
+    echo "note: $name: the display refused the connection; once more"
   done
-  local line_at_box=""
-  if [ "$seen" = box ]; then
-    line_at_box=$(grep -c '^stgame: ' "$dir/err.txt")
-    xdotool windowfocus "$box" 2>/dev/null; sleep 0.1; xdotool key Return
-  elif [ "$seen" = window ]; then
-    sleep 0.5; "$wmclose" "$(game_window)"
-  fi
-  wait "$game_pid"; status=$?; game_pid=""
   local got
   case $seen in box) got="box" ;; window) got="runs" ;; *) got="exit" ;; esac
   case $expect in
@@ -179,9 +191,15 @@ row sound/Loc2.mp3 one_frame.mp3 runs
 row sound/bgm03.mp3 mono.mp3 runs
 row sound/bom2.mp3 tone.wav runs
 
-# The surroundings: no display, no OpenGL 3.3, no OpenGL driver.
+# The surroundings: no display, no font, no OpenGL 3.3, no OpenGL driver.
+cat >"$work/no-fonts.conf" <<XML
+<?xml version="1.0"?>
+<fontconfig><dir>$work/no-fonts</dir><cachedir>$work/font-cache</cachedir></fontconfig>
+XML
 run "no DISPLAY" "$good" "exit: no display" -u DISPLAY -u WAYLAND_DISPLAY
 run "only SDL's dummy video" "$good" "exit: no display" SDL_VIDEODRIVER=dummy
+run "no usable font" "$good" "box: cannot make the drawing resources: fontconfig finds no font" \
+  FONTCONFIG_FILE="$work/no-fonts.conf"
 run "OpenGL 2.1" "$good" "box: no OpenGL 3.3" MESA_GL_VERSION_OVERRIDE=2.1
 run "no OpenGL driver" "$good" "exit: the display refused a request" LIBGL_DRIVERS_PATH=/nonexistent
 

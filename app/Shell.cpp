@@ -139,13 +139,25 @@ int RunGame(const ShellOptions& options) {
     // Our layer in place of the platform's factories: video, events, timer.
     // The video back ends print their probing (Wayland's above all); the
     // failure line says what matters.
-    StderrCapture probing;
-    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
-    probing.Finish();
+    std::string error;
+    bool started = false, visible = false;
+    for (int attempt = 0; attempt < 2 && !visible; ++attempt) {
+        // A display that is named but refused the connection may only be busy:
+        // it is asked once more before the game gives up.
+        if (attempt > 0) {
+            SDL_Quit();
+            SDL_Delay(500);
+        }
+        StderrCapture probing;
+        started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
+        probing.Finish();
+        visible = started && HasVisibleDisplay(error);
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            break;
+    }
     if (!started)
         return StartupFailed(std::string("no display or no video: ") + SDL_GetError(), false);
-    std::string error;
-    if (!HasVisibleDisplay(error))
+    if (!visible)
         return StartupFailed(error, false);
     ExitOnDisplayFaults();
     if (!RegisterWindowEvents())

@@ -20,8 +20,13 @@ bool HasVisibleDisplay(std::string& why) {
         return false;
     }
     if (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        const char* x = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        const std::string named = x && *x ? x : wayland && *wayland ? wayland : "";
         why = std::string("no display to show the window on (SDL found only its \"") + driver +
-              "\" video driver; is DISPLAY or WAYLAND_DISPLAY set?)";
+              "\" video driver; " +
+              (named.empty() ? "is DISPLAY or WAYLAND_DISPLAY set?)"
+                             : "the display " + named + " did not take the connection)");
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include <process.h>
 #define VX_PID _getpid()
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #define VX_PID getpid()
 #endif
@@ -95,6 +96,32 @@ bool ParseLine(const std::string& raw, Settings& s, std::string& why) {
         return false;
     }
     return true;
+}
+
+// The whole text on the disk before the rename, so that a crash right after
+// it cannot leave an empty file in the old one's place.
+bool WriteWhole(const std::string& path, const std::string& text) {
+#ifdef _WIN32
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    return static_cast<bool>(out);
+#else
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool ok = done == text.size() && fsync(fd) == 0;
+    return close(fd) == 0 && ok;
+#endif
 }
 
 } // namespace
@@ -196,20 +223,12 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
         return false;
     }
     const fs::path temporary = target.string() + ".tmp" + std::to_string(VX_PID);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write in " + target.parent_path().string();
-            return false;
-        }
-        out << FormatSettings(settings);
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, ec);
-            error = "cannot write " + temporary.string();
-            return false;
-        }
+    if (!WriteWhole(temporary.string(), FormatSettings(settings))) {
+        const bool made = fs::exists(temporary, ec);
+        fs::remove(temporary, ec);
+        error = made ? "cannot write " + temporary.string()
+                     : "cannot write in " + target.parent_path().string();
+        return false;
     }
     fs::rename(temporary, target, ec);
     if (ec) {

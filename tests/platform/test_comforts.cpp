@@ -2,6 +2,7 @@
 // and what pause, mute and the volume steps do to frames and the mixer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +197,21 @@ TEST_F(ComfortsTest, VolumeStepsStopAtTheEndsAndMuteKeepsTheLevel) {
     // Every change is in the file at once.
     std::string problem;
     EXPECT_EQ(LoadSettings((dir / "settings.ini").string(), problem).volume, 0);
+}
+
+TEST_F(ComfortsTest, AFolderThatCannotBeWrittenCostsOneLineAndNothingElse) {
+    // Below a file: no one, root included, can make the folder.
+    Comforts unsaved{device, audio, nullptr, Settings{}, "/dev/null/vortanix/settings.ini", false};
+    window.comforts = &unsaved;
+    ::testing::internal::CaptureStderr();
+    Press(SDLK_m);
+    Press(SDLK_m);
+    Press(SDLK_MINUS);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("stgame: settings not saved: cannot make /dev/null/vortanix", 0), 0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_DOUBLE_EQ(audio.level, 0.9);
 }
 
 } // namespace

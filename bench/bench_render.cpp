@@ -28,6 +28,7 @@
 #include "platform/ImageLoad.h"
 #include "platform/Offscreen.h"
 #include "sound/SoundPlayer.h"
+#include "tools/trace/CallLog.h"
 #include "tools/trace/Trace.h"
 
 #ifdef VX_BENCH_CAIRO
@@ -39,85 +40,42 @@ namespace {
 constexpr long StageFrames = 14300;
 const std::filesystem::path Root = std::filesystem::path(__FILE__).parent_path().parent_path();
 
-// One drawing call, kept to be replayed.
-struct Call {
-    enum Kind : uint8_t { Color, Bitmap, Line, Ellipse, Align, Text, Glow } kind;
-    BitmapId bitmap{};
-    TextAlignment alignment{};
-    ColorF color{};
-    RectF dst{}, src{};
-    PointF a{}, b{};
-    float width = 0;
-    uint32_t rgb = 0;
-    uint32_t text = 0; // index into the frame's texts
-};
-
+// A frame's drawing calls, kept to be replayed; `draws` weighs a glow line as
+// its three strokes.
 struct RecordedFrame {
     std::string name;
-    std::vector<Call> calls;
-    std::vector<std::string> texts;
+    std::vector<DrawCall> calls;
     size_t draws = 0;
 };
 
-class Recorder final : public RenderTarget, public SoundPlayer {
-public:
-    RecordedFrame frame;
-    void SetColor(const ColorF& c) override { Push(Call{Call::Color}).color = c; }
-    void DrawBitmap(BitmapId id, const RectF& d, const RectF& s) override {
-        Call& c = Push(Call{Call::Bitmap});
-        c.bitmap = id, c.dst = d, c.src = s;
-        ++frame.draws;
-    }
-    void DrawLine(const PointF& f, const PointF& t, float w) override {
-        Call& c = Push(Call{Call::Line});
-        c.a = f, c.b = t, c.width = w;
-        ++frame.draws;
-    }
-    void FillEllipse(const PointF& p, float rx, float ry) override {
-        Call& c = Push(Call{Call::Ellipse});
-        c.a = p, c.b = PointF{rx, ry};
-        ++frame.draws;
-    }
-    void SetTextAlignment(TextAlignment al) override { Push(Call{Call::Align}).alignment = al; }
-    void DrawText(std::string_view t, const RectF& l) override {
-        Call& c = Push(Call{Call::Text});
-        c.dst = l, c.text = static_cast<uint32_t>(frame.texts.size());
-        frame.texts.emplace_back(t);
-        ++frame.draws;
-    }
-    void GlowLine(uint32_t rgb, const PointF& f, const PointF& t) override {
-        Call& c = Push(Call{Call::Glow});
-        c.rgb = rgb, c.a = f, c.b = t;
-        frame.draws += 3; // three strokes' worth of drawing
-    }
-    void Play(std::string_view, bool, NotifyWindow*) override {}
-
-private:
-    Call& Push(const Call& c) { return frame.calls.emplace_back(c); }
-};
+RecordedFrame Recorded(std::string name, CallLog& log) {
+    RecordedFrame frame{std::move(name), std::move(log.calls), 0};
+    for (const DrawCall& c : frame.calls)
+        frame.draws += c.kind == DrawCall::Glow ? 3 : 1;
+    log.Clear();
+    return frame;
+}
 
 void Replay(const RecordedFrame& f, RenderTarget& r) {
-    for (const Call& c : f.calls) {
+    for (const DrawCall& c : f.calls) {
         switch (c.kind) {
-            case Call::Color:
-                r.SetColor(c.color);
-                break;
-            case Call::Bitmap:
+            case DrawCall::Bitmap:
                 r.DrawBitmap(c.bitmap, c.dst, c.src);
                 break;
-            case Call::Line:
+            case DrawCall::Line:
+                r.SetColor(c.color);
                 r.DrawLine(c.a, c.b, c.width);
                 break;
-            case Call::Ellipse:
+            case DrawCall::Ellipse:
+                r.SetColor(c.color);
                 r.FillEllipse(c.a, c.b.x, c.b.y);
                 break;
-            case Call::Align:
+            case DrawCall::Text:
+                r.SetColor(c.color);
                 r.SetTextAlignment(c.alignment);
+                r.DrawText(c.text, c.dst);
                 break;
-            case Call::Text:
-                r.DrawText(f.texts[c.text], c.dst);
-                break;
-            case Call::Glow:
+            case DrawCall::Glow:
                 r.GlowLine(c.rgb, c.a, c.b);
                 break;
         }
@@ -136,19 +94,17 @@ void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>&
     SecondEdition = secondEdition;
     ResetGame();
     std::vector<RecordedFrame> best;
-    Recorder rec;
+    CallLog rec;
     size_t next = 0;
     for (long n = 1; n <= StageFrames; ++n) {
         DeliverKeyEvents(events, next, n);
-        rec.frame.calls.clear();
-        rec.frame.texts.clear();
-        rec.frame.draws = 0;
         DrawFrame(rec, rec);
-        if (best.size() < keep || rec.frame.draws > best.back().draws) {
-            rec.frame.name = std::string(secondEdition ? "b" : "a") + " frame " + std::to_string(n);
+        RecordedFrame frame =
+            Recorded(std::string(secondEdition ? "b" : "a") + " frame " + std::to_string(n), rec);
+        if (best.size() < keep || frame.draws > best.back().draws) {
             if (best.size() == keep)
                 best.pop_back();
-            best.push_back(rec.frame);
+            best.push_back(std::move(frame));
             std::sort(best.begin(), best.end(), [](const RecordedFrame& x, const RecordedFrame& y) {
                 return x.draws > y.draws;
             });
@@ -160,7 +116,7 @@ void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>&
 // 8,000 glow lines of every angle over two backdrop layers, the title picture
 // and forty large sprites.
 RecordedFrame Synthetic(bool pictures, bool lines) {
-    Recorder rec;
+    CallLog rec;
     if (pictures) {
         rec.DrawBitmap(BitmapId::Background, RectF{0, -500, 600, 1036}, FarLayerSource);
         rec.DrawBitmap(BitmapId::Background, RectF{0, -300, 600, 1236}, NearLayerSource);
@@ -185,8 +141,10 @@ RecordedFrame Synthetic(bool pictures, bool lines) {
     }
     if (pictures)
         rec.DrawBitmap(BitmapId::Background, RectF{0, 0, 600, 768}, TitleSource);
-    rec.frame.name = pictures && lines ? "synthetic" : pictures ? "  its pictures" : "  its lines";
-    return rec.frame;
+    return Recorded(pictures && lines ? "synthetic"
+                    : pictures        ? "  its pictures"
+                                      : "  its lines",
+                    rec);
 }
 
 // The shipped pictures where they exist, else stand-ins of the same size.
@@ -367,14 +325,14 @@ int main(int argc, char** argv) {
         });
         cairoMs = cms[cms.size() / 2];
 #endif
-        size_t kinds[7] = {};
-        for (const Call& c : f.calls)
+        size_t kinds[5] = {};
+        for (const DrawCall& c : f.calls)
             ++kinds[c.kind];
         const GlRenderer::FrameStats stats = renderer->LastFrameStats();
         std::printf("%-16s %6zu %6zu %6zu %6zu %7zu %10.2f %10.2f %10.1f\n", f.name.c_str(),
-                    kinds[Call::Glow], kinds[Call::Bitmap],
-                    kinds[Call::Line] + kinds[Call::Ellipse] + kinds[Call::Text], stats.primitives,
-                    stats.batches, ms[ms.size() / 2], ms.back(), cairoMs);
+                    kinds[DrawCall::Glow], kinds[DrawCall::Bitmap],
+                    kinds[DrawCall::Line] + kinds[DrawCall::Ellipse] + kinds[DrawCall::Text],
+                    stats.primitives, stats.batches, ms[ms.size() / 2], ms.back(), cairoMs);
     }
     return 0;
 }

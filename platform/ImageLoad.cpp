@@ -401,6 +401,39 @@ bool DecodePng(const uint8_t* data, size_t size, ImageFrame& frame, std::string&
     return true;
 }
 
+// SDL_image's decoders allocate through SDL. While one runs on this thread,
+// no single allocation may exceed what a picture within the caps needs: a
+// decoder that trusts some other field than the header checked here (a GIF
+// whose first frame is broken goes on to whatever frame follows) then fails
+// for want of memory instead of taking gigabytes.
+constexpr size_t MaxDecoderAllocation = MaxPicturePixelBytes + (1u << 20);
+thread_local bool DecoderCapped = false;
+SDL_malloc_func RealMalloc;
+SDL_calloc_func RealCalloc;
+SDL_realloc_func RealRealloc;
+SDL_free_func RealFree;
+
+void* CappedMalloc(size_t size) {
+    return DecoderCapped && size > MaxDecoderAllocation ? nullptr : RealMalloc(size);
+}
+void* CappedCalloc(size_t count, size_t size) {
+    if (DecoderCapped && size && count > MaxDecoderAllocation / size)
+        return nullptr;
+    return RealCalloc(count, size);
+}
+void* CappedRealloc(void* memory, size_t size) {
+    return DecoderCapped && size > MaxDecoderAllocation ? nullptr : RealRealloc(memory, size);
+}
+
+// The real functions stay underneath, so memory from before still frees.
+void CapDecoderAllocations() {
+    static const bool installed = [] {
+        SDL_GetMemoryFunctions(&RealMalloc, &RealCalloc, &RealRealloc, &RealFree);
+        return SDL_SetMemoryFunctions(&CappedMalloc, &CappedCalloc, &CappedRealloc, RealFree) == 0;
+    }();
+    (void)installed;
+}
+
 SDL_Surface* DecodeWithSdl(Format format, SDL_RWops* rw) {
     switch (format) {
         case Format::Jpeg:
@@ -435,8 +468,11 @@ bool DecodeOther(Format format, const Header& header, const uint8_t* data, size_
         return false;
     }
     SDL_ClearError();
+    CapDecoderAllocations();
     StderrCapture chatter;
+    DecoderCapped = true;
     SDL_Surface* decoded = DecodeWithSdl(format, rw);
+    DecoderCapped = false;
     const std::string said = chatter.Finish();
     SDL_RWclose(rw);
     if (!decoded) {

@@ -41,8 +41,7 @@ void AssetPrefetch::Work() {
     }
 }
 
-AssetPrefetch::Job& AssetPrefetch::Start(const std::string& key,
-                                         std::function<void(Job&)> work) {
+AssetPrefetch::Job& AssetPrefetch::Start(const std::string& key, std::function<void(Job&)> work) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto [it, fresh] = jobs_.try_emplace(key);
     if (fresh)

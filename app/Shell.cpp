@@ -121,17 +121,27 @@ long DeviceLossFrame() {
     return value ? std::strtol(value, nullptr, 10) : 0;
 }
 
-// Benchmark hook, not for players: VX_PROBE_FIRST_FRAME=1 prints the steady
-// clock (ns) once the first frame is swapped, and the game closes at once.
-bool ProbedFirstFrame() {
-    if (!std::getenv("VX_PROBE_FIRST_FRAME"))
-        return false;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::printf("first frame %lld\n",
-                static_cast<long long>(std::chrono::nanoseconds(now).count()));
-    std::fflush(stdout);
-    return true;
-}
+// Benchmark hook, not for players: VX_PROBE_FRAMES=N prints the steady clock
+// (ns) as each of the first N frames has been swapped, then closes the game.
+class FrameProbe {
+public:
+    FrameProbe() {
+        const char* value = std::getenv("VX_PROBE_FRAMES");
+        left_ = value ? std::strtol(value, nullptr, 10) : 0;
+    }
+    // After a paint; false once the probe has seen its frames.
+    bool Continue(int32_t framesBefore) {
+        if (left_ <= 0 || FrameCount == framesBefore)
+            return true;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("frame %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+        std::fflush(stdout);
+        return --left_ > 0;
+    }
+
+private:
+    long left_ = 0;
+};
 
 } // namespace
 
@@ -222,8 +232,10 @@ int RunGame(const ShellOptions& options) {
     window->Show();
     SDL_Event first{};
     first.type = PaintEvent;
+    FrameProbe probe;
+    int32_t framesBefore = FrameCount;
     WndProc(context, first);
-    const bool probed = ProbedFirstFrame();
+    bool moreFrames = probe.Continue(framesBefore);
 
     SDL_TimerID timer = StartFrameTimer(Paints);
     if (timer == 0) {
@@ -235,11 +247,13 @@ int RunGame(const ShellOptions& options) {
     const long lossFrame = DeviceLossFrame();
     TestPad testPad;
     SDL_Event event;
-    while (!probed && SDL_WaitEvent(&event)) {
+    while (moreFrames && SDL_WaitEvent(&event)) {
         if (event.type == PaintEvent)
             testPad.BeforeFrame(context, FrameCount + 1);
+        framesBefore = FrameCount;
         if (WndProc(context, event) == Dispatch::Quit)
             break;
+        moreFrames = probe.Continue(framesBefore);
         if (lossFrame > 0 && FrameCount == lossFrame - 1 && event.type == PaintEvent)
             window->ForceLoss();
     }

@@ -1,11 +1,15 @@
 // The real renderer on the heaviest frames: a busy recorded run of a whole
 // stage of both editions, and a synthetic frame of 8,000 glow lines over
 // large sprites. Each frame is replayed into GlRenderer offscreen and timed
-// to glFinish. Prints the median and worst milliseconds per frame.
+// to glFinish. Prints the best, median and worst milliseconds per frame (the
+// best is the figure least disturbed by other work on a shared machine).
 //
 //   bench_render [--frames N] [--repeat R]
 //
 // For the two-core figure: LP_NUM_THREADS=2 taskset -c 0,1 bench_render
+// Counted instructions, one dump per frame:
+//   LP_NUM_THREADS=0 valgrind --tool=callgrind --smc-check=all
+//       --collect-atstart=no bench_render --frames 3 --repeat 1
 // Where cairo is installed, the same frames drawn by its image backend (three
 // strokes a glow line, texts left out) give the baseline.
 
@@ -33,6 +37,15 @@
 
 #ifdef VX_BENCH_CAIRO
 #include <cairo.h>
+#endif
+// Under callgrind (--collect-atstart=no) only the timed repeats are counted,
+// and each frame's count is dumped under its name: a figure that other work on
+// the machine cannot disturb.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name)
 #endif
 
 namespace {
@@ -253,11 +266,15 @@ private:
 #endif
 
 template <typename Draw>
-void Time(int repeat, std::vector<double>& ms, Draw draw) {
+void Time(int repeat, std::vector<double>& ms, Draw draw, const char* counted = nullptr) {
     ms.clear();
     for (int r = 0; r <= repeat; ++r) {
         const auto start = std::chrono::steady_clock::now();
+        if (counted && r > 0)
+            CALLGRIND_TOGGLE_COLLECT;
         draw();
+        if (counted && r > 0)
+            CALLGRIND_TOGGLE_COLLECT;
         const double t =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
@@ -303,18 +320,22 @@ int main(int argc, char** argv) {
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("%s, LP_NUM_THREADS=%s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 threads ? threads : "(all)");
-    std::printf("%-16s %6s %6s %6s %6s %7s %10s %10s %10s\n", "frame", "glows", "bitmap", "other",
-                "prims", "batches", "median ms", "worst ms", "cairo ms");
+    std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %9s\n", "frame", "glows", "bitmap", "other",
+                "prims", "batches", "best ms", "median ms", "worst ms", "cairo ms");
     for (const RecordedFrame& f : frames) {
         std::vector<double> ms;
-        Time(repeat, ms, [&] {
-            context->Bind();
-            renderer->BeginDraw(600, 720);
-            renderer->Clear(ColorF{0, 0, 0, 1});
-            Replay(f, *renderer);
-            renderer->EndDraw();
-            glFinish();
-        });
+        Time(
+            repeat, ms,
+            [&] {
+                context->Bind();
+                renderer->BeginDraw(600, 720);
+                renderer->Clear(ColorF{0, 0, 0, 1});
+                Replay(f, *renderer);
+                renderer->EndDraw();
+                glFinish();
+            },
+            f.name.c_str());
+        CALLGRIND_DUMP_STATS_AT(f.name.c_str());
         double cairoMs = 0;
 #ifdef VX_BENCH_CAIRO
         std::vector<double> cms;
@@ -329,10 +350,11 @@ int main(int argc, char** argv) {
         for (const DrawCall& c : f.calls)
             ++kinds[c.kind];
         const GlRenderer::FrameStats stats = renderer->LastFrameStats();
-        std::printf("%-16s %6zu %6zu %6zu %6zu %7zu %10.2f %10.2f %10.1f\n", f.name.c_str(),
+        std::printf("%-16s %6zu %6zu %6zu %6zu %7zu %9.2f %10.2f %9.2f %9.1f\n", f.name.c_str(),
                     kinds[DrawCall::Glow], kinds[DrawCall::Bitmap],
                     kinds[DrawCall::Line] + kinds[DrawCall::Ellipse] + kinds[DrawCall::Text],
-                    stats.primitives, stats.batches, ms[ms.size() / 2], ms.back(), cairoMs);
+                    stats.primitives, stats.batches, ms.front(), ms[ms.size() / 2], ms.back(),
+                    cairoMs);
     }
     return 0;
 }

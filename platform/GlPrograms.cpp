@@ -92,7 +92,9 @@ void main() {
     vec2 u = len > 0.0 ? d / len : vec2(1.0, 0.0);
     vec2 n = vec2(-u.y, u.x);
     float h = (uGlowHalf > 0.0 ? uGlowHalf : iB.x) * uScale.x;
-    float m = h + 1.0;
+    // Every band's coverage is zero from h + 0.5 on; the quad ends just past
+    // that, so no fragment is run only to add nothing.
+    float m = h + 0.5 + 1.0 / 64.0;
     vec2 k = Corner();
     vec2 local = vec2(mix(-m, len + m, k.x), mix(-m, m, k.y));
     vLocal = local;

@@ -127,7 +127,8 @@ Decimal Shortest(uint32_t ieeeMantissa, uint32_t ieeeExponent) {
         vm = MulShift(mm, Table.inv[q], i);
         if (q != 0 && (vp - 1) / 10 <= vm / 10) {
             const int32_t l = Pow5InvBits + Pow5BitLength(static_cast<int32_t>(q) - 1) - 1;
-            lastRemoved = MulShift(mv, Table.inv[q - 1], -e2 + static_cast<int32_t>(q) - 1 + l) % 10;
+            lastRemoved =
+                MulShift(mv, Table.inv[q - 1], -e2 + static_cast<int32_t>(q) - 1 + l) % 10;
         }
         if (q <= 9) {
             if (mv % 5 == 0)
@@ -243,7 +244,7 @@ char* FloatToText(char* out, float v) {
     const int sciExponent = d.exponent + length - 1;
     const int sciAbs = sciExponent < 0 ? -sciExponent : sciExponent; // at most 45
     const int sciLength = length + (length > 1) + 4;
-    const int fixedLength = d.exponent >= 0       ? length + d.exponent
+    const int fixedLength = d.exponent >= 0        ? length + d.exponent
                             : -d.exponent < length ? length + 1
                                                    : 2 - d.exponent;
     if (sciLength < fixedLength) {

@@ -41,7 +41,7 @@ private:
     // fixed rectangles), so each one's text is made once and kept here.
     struct CachedNum {
         uint32_t bits;
-        uint8_t size; // 0: empty
+        uint8_t size;                // 0: empty
         char text[1 + FloatTextMax]; // with its leading space
     };
     static constexpr int CacheBits = 12;

@@ -31,6 +31,7 @@
 #include "platform/GlRenderer.h"
 #include "platform/ImageLoad.h"
 #include "platform/Offscreen.h"
+#include "platform/PlayArea.h"
 #include "sound/SoundPlayer.h"
 #include "tools/trace/CallLog.h"
 #include "tools/trace/Trace.h"
@@ -289,7 +290,13 @@ void Time(int repeat, std::vector<double>& ms, Draw draw, const char* counted = 
 int main(int argc, char** argv) {
     size_t keep = 3;
     int repeat = 15;
+    // --drawable WxH: a fullscreen or scaled window's drawable, the play
+    // area fitted into it between bars, as the window presents it.
+    int drawableWidth = 600, drawableHeight = 720;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--drawable") &&
+            std::sscanf(argv[i + 1], "%dx%d", &drawableWidth, &drawableHeight) == 2)
+            continue;
         if (!std::strcmp(argv[i], "--frames"))
             keep = static_cast<size_t>(std::max(1, std::atoi(argv[i + 1])));
         else if (!std::strcmp(argv[i], "--repeat"))
@@ -303,7 +310,8 @@ int main(int argc, char** argv) {
     RecordHeaviest(true, keep, frames);
 
     std::string error;
-    auto context = OffscreenContext::Create(600, 720, error);
+    auto context = OffscreenContext::Create(drawableWidth, drawableHeight, error);
+    const PlayArea area = FitPlayArea(drawableWidth, drawableHeight);
     std::unique_ptr<GlRenderer> renderer = context ? GlRenderer::Create(error) : nullptr;
     if (!renderer) {
         std::fprintf(stderr, "bench_render: %s\n", error.c_str());
@@ -318,8 +326,10 @@ int main(int argc, char** argv) {
     const int cairoRepeat = std::max(1, repeat / 5);
 #endif
     const char* threads = std::getenv("LP_NUM_THREADS");
-    std::printf("%s, LP_NUM_THREADS=%s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                threads ? threads : "(all)");
+    std::printf("%s, LP_NUM_THREADS=%s, drawable %dx%d, play area %dx%d\n",
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                threads ? threads : "(all)", drawableWidth, drawableHeight, area.width,
+                area.height);
     std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %9s\n", "frame", "glows", "bitmap", "other",
                 "prims", "batches", "best ms", "median ms", "worst ms", "cairo ms");
     for (const RecordedFrame& f : frames) {
@@ -328,7 +338,7 @@ int main(int argc, char** argv) {
             repeat, ms,
             [&] {
                 context->Bind();
-                renderer->BeginDraw(600, 720);
+                renderer->BeginDraw(area, drawableWidth, drawableHeight);
                 renderer->Clear(ColorF{0, 0, 0, 1});
                 Replay(f, *renderer);
                 renderer->EndDraw();

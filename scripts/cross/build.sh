@@ -7,9 +7,10 @@
 # A recipe sets PACKAGES, the source packages in build order, each as
 # "source=binary": the version fetched is the source version of the installed
 # binary package, so the foreign build uses the same library versions as the
-# native one and the cache key is known without asking the network. For each
-# source package it defines build_<source> (dashes as underscores), run inside
-# the unpacked source with PREFIX and JOBS set, its output going to a log. It
+# native one and the cache key is known without asking the network (should
+# the archive have moved on, the newest revision of the same upstream version). For each
+# source package it defines build_<source> (- and . as _), run inside
+# the unpacked source with PREFIX, JOBS and SRC_VERSION set, its output going to a log. It
 # may define recipe_check (is the toolchain there? runs first, even when the
 # build is cached) and recipe_env (compilers, pkg-config paths, ...; runs
 # once before the builds). RECIPE_FILES lists further files the builds
@@ -48,6 +49,7 @@ done
 key=$( { cat "$recipe" "${RECIPE_FILES[@]}" | sha256sum; printf '%s\n' "${versions[@]}"; } | sha256sum | cut -c1-16)
 out=$cache/cross/$target-$key
 if [ -f "$out/.complete" ]; then
+  touch "$out/.used"
   echo "$out"
   exit 0
 fi
@@ -101,29 +103,49 @@ fetch() { # src ver; sets dir
       apt-get update -q >"$apt_dir/update.log" 2>&1 || { cat "$apt_dir/update.log" >&2; exit 1; }
       apt_updated=1
     fi
-    rm -rf "$dir" && mkdir -p "$dir"
-    if ! (cd "$dir" && apt-get source -q --download-only "$1=$2") >"$dir/fetch.log" 2>&1; then
-      # Some mirrors lack a package's Debian part; its upstream source is enough.
-      if have "$dir/*.dsc" && have "$dir/*.orig.tar.*" && ! have "$dir/*.debian.tar.*"; then
-        echo "cross: $1 $2: the archive serves no Debian part, building its upstream source" >&2
-      else
-        cat "$dir/fetch.log" >&2
-        echo "cross: cannot fetch $1 $2" >&2
-        exit 1
+    # The installed version first; should the archive have moved on past it
+    # (a security update not installed here), the other revisions of the same
+    # upstream version, newest first. versions.txt names the one built.
+    local upstream=${2%-*} want
+    for want in "$2" $(apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' |
+                         while read -r v; do [ "${v%-*}" = "$upstream" ] && echo "$v"; done |
+                         sort -V -r); do
+      rm -rf "$dir" && mkdir -p "$dir"
+      (cd "$dir" && apt-get source -q --download-only "$1=$want") >"$dir/fetch.log" 2>&1 && break
+      # Some mirrors lack a file or two (a signature, the Debian part): the
+      # upstream source is enough, with the Debian part where there is one.
+      if have "$dir/*.dsc" && have "$dir/*.orig.tar.*"; then
+        echo "cross: $1 $want: the archive lacks some of its files; building from the rest" >&2
+        break
       fi
+      want=""
+    done
+    if [ -z "$want" ]; then
+      cat "$dir/fetch.log" >&2
+      echo "cross: cannot fetch $1 $upstream from Debian's archive" >&2
+      exit 1
     fi
+    [ "$want" = "$2" ] || echo "cross: $1 $2 is not in the archive; building $want" >&2
+    echo "$1=$want" >"$dir/fetched"
     touch "$dir/.complete"
   fi
 }
 
 unpack() { # dir dest
-  if have "$1/*.debian.tar.*" || have "$1/*.diff.gz" || ! have "$1/*.orig.tar.*"; then
-    dpkg-source -x "$1"/*.dsc "$2"
-  else
-    mkdir -p "$2"
-    local orig
-    orig=$(ls "$1"/*.orig.tar.* | grep -v '\.asc$' | head -n 1)
-    tar -xf "$orig" -C "$2" --strip-components=1
+  dpkg-source -x "$1"/*.dsc "$2" && return 0
+  # A source with files missing: its upstream tarball, then its Debian part and
+  # patches where the archive had them.
+  rm -rf "$2" && mkdir -p "$2"
+  local orig patch
+  orig=$(ls "$1"/*.orig.tar.* | grep -v -e '\.asc$' -e '\.orig-' | head -n 1)
+  tar -xf "$orig" -C "$2" --strip-components=1
+  if have "$1/*.debian.tar.*"; then
+    tar -xf "$(ls "$1"/*.debian.tar.*)" -C "$2"
+    if [ -f "$2/debian/patches/series" ]; then
+      sed -e 's/#.*//' -e '/^\s*$/d' "$2/debian/patches/series" | while read -r patch _; do
+        patch -d "$2" -p1 -s <"$2/debian/patches/$patch"
+      done
+    fi
   fi
 }
 
@@ -139,13 +161,18 @@ if declare -F recipe_env >/dev/null; then recipe_env; fi
 for entry in "${versions[@]}"; do
   src=${entry%%=*} ver=${entry#*=}
   fetch "$src" "$ver"
-  LOG=$work/$src.log
-  export LOG
+  LOG=$work/$src.log SRC_VERSION=$ver
+  export LOG SRC_VERSION
   unpack "$dir" "$work/src-$src" >"$LOG" 2>&1 ||
     { cat "$LOG" >&2; echo "cross: cannot unpack $src" >&2; exit 1; }
   echo "cross: building $src $ver for $target" >&2
   start=$SECONDS
-  if ! (cd "$work/src-$src" && "build_${src//-/_}") >>"$LOG" 2>&1; then
+  # Not under "if": a recipe's failing step must stop it (set -e).
+  set +e
+  (cd "$work/src-$src" && "build_${src//[-.]/_}") >>"$LOG" 2>&1
+  status=$?
+  set -e
+  if [ $status -ne 0 ]; then
     tail -n 40 "$LOG" >&2
     echo "cross: $src failed for $target; whole log above in part, kept at $cache/cross/$target-$src.log" >&2
     cp "$LOG" "$cache/cross/$target-$src.log"
@@ -161,10 +188,12 @@ for entry in "${versions[@]}"; do
     -exec cp {} "$PREFIX/licenses/$src/" \;
 done
 
-printf '%s\n' "${versions[@]}" >"$PREFIX/versions.txt"
+for entry in "${versions[@]}"; do
+  cat "$cache/sources/${entry%%=*}_${entry#*=}/fetched" 2>/dev/null || echo "$entry"
+done >"$PREFIX/versions.txt"
 touch "$PREFIX/.complete"
-# Older builds of this target are of no further use.
-for old in "$cache/cross/$target"-*; do
-  [ "$old" = "$out" ] || [ ! -f "$old/.complete" ] || rm -rf "$old"
-done
+touch "$PREFIX/.used"
+# Builds of this target unused for a week (other versions, older recipes) go.
+find "$cache/cross" -mindepth 2 -maxdepth 2 -path "$cache/cross/$target-*/.used" -mtime +7 |
+  while read -r used; do rm -rf "$(dirname "$used")"; done
 echo "$out"

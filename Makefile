@@ -6,7 +6,7 @@ JOBS    ?= $(shell nproc)
 WERROR  ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 .PHONY: all deps deps-test configure configure-test build build-test play test check-build \
-        sanitize fuzz assets bench clean install uninstall package
+        sanitize fuzz assets bench clean install uninstall package windows
 
 all: build
 
@@ -34,7 +34,24 @@ build-test: configure-test
 play: build
 	cd $(BUILD)/bin && ./stgame_$(EDITION)
 
+# The Windows zip, build-windows/VORTANIX-<version>-windows-x64.zip: the
+# libraries cross-built from Debian's sources once (then cached), the game with
+# mingw-w64, the font from the native build. Libraries of other versions are
+# elsewhere in the cache: then it configures afresh.
+define build_windows
+	@prefix=$$(JOBS=$(JOBS) scripts/cross/build.sh mingw) && \
+	  { grep -qxF "VX_CROSS_PREFIX:PATH=$$prefix" build-windows/CMakeCache.txt 2>/dev/null || \
+	    rm -rf build-windows/CMakeCache.txt build-windows/CMakeFiles; } && \
+	  cmake --preset windows -DVX_CROSS_PREFIX:PATH="$$prefix" -DVX_WERROR=$(WERROR) >/dev/null
+	@cmake --build build-windows -j $(JOBS)
+endef
+
+windows: build deps-test
+	$(build_windows)
+
+# The Windows build is tested too, under Wine.
 test: build-test
+	$(build_windows)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory sanitize
 
@@ -84,4 +101,4 @@ package: deps
 	@packaging/build-deb.sh $(PACKAGE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(CHECK_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(CHECK_BUILD) $(PACKAGE_BUILD) build-windows

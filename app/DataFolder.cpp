@@ -1,5 +1,7 @@
 #include "app/DataFolder.h"
 
+#include "platform/Utf8Path.h"
+
 #include <SDL.h>
 
 #include <filesystem>
@@ -9,7 +11,7 @@
 #endif
 
 bool IsDataFolder(const std::string& folder) {
-    const std::filesystem::path base = folder.empty() ? "." : folder;
+    const std::filesystem::path base = Utf8Path(folder.empty() ? "." : folder);
     std::error_code ec;
     return std::filesystem::is_directory(base / "images", ec) &&
            std::filesystem::is_directory(base / "sound", ec);
@@ -26,10 +28,10 @@ std::vector<std::string> DataFolderCandidates() {
     std::vector<std::string> candidates{""};
     // Ends with the separator; null when the platform cannot tell.
     if (char* base = SDL_GetBasePath()) {
-        const std::filesystem::path program(base);
+        const std::filesystem::path program = Utf8Path(base);
         SDL_free(base);
-        candidates.push_back(program.string());
-        candidates.push_back((program / VX_DATA_FROM_PROGRAM).lexically_normal().string());
+        candidates.push_back(Utf8Name(program));
+        candidates.push_back(Utf8Name((program / VX_DATA_FROM_PROGRAM).lexically_normal()));
     }
     return candidates;
 }

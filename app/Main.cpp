@@ -1,4 +1,6 @@
 // The entry point of both editions; VX_SECOND_EDITION picks one at build time.
+#include <SDL_main.h> // on Windows, SDL's WinMain calls main with UTF-8 arguments
+
 #include <cstdio>
 
 #include "app/CommandLine.h"

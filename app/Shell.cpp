@@ -29,6 +29,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Quiet.h"
 #include "platform/SdlMixer.h"
+#include "platform/Text.h"
 #include "sound/DShowHLP.h"
 
 namespace {
@@ -177,8 +178,10 @@ int RunGame(const ShellOptions& options) {
         std::fprintf(stderr, "stgame: no audio device, playing silently: %s\n",
                      SystemMixer().DeviceError().c_str());
 
-    SystemAssets assets(options.dataFolder.empty() ? ChooseDataFolder(DataFolderCandidates())
-                                                   : options.dataFolder);
+    const std::string dataFolder =
+        options.dataFolder.empty() ? ChooseDataFolder(DataFolderCandidates()) : options.dataFolder;
+    SystemAssets assets(dataFolder);
+    SetTextDataFolder(dataFolder);
     std::string failure;
     const bool loaded = LoadAssets(assets, failure);
     Prefetch().Finish();

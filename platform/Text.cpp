@@ -1,53 +1,49 @@
 #include "platform/Text.h"
 
+#include "platform/FontFile.h"
+#include "platform/Utf8Path.h"
+
+#include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
-// The heaviest weight installed with Japanese coverage: fontconfig picks the
-// nearest weight to black among the faces that cover the language.
-bool FindFace(std::string& file, int& index, std::string& error) {
-    if (!FcInit()) {
-        error = "fontconfig cannot start";
-        return false;
+std::string DataFolder;
+
+// fonts/ of the data folder, else fonts/ beside the program (a build's bin/).
+std::string ShippedFont() {
+    const std::string name = "fonts/" VX_FONT_FILE_NAME;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(Utf8Path(DataFolder + name), ec))
+        return DataFolder + name;
+    if (char* base = SDL_GetBasePath()) {
+        std::string beside = base + name;
+        SDL_free(base);
+        if (std::filesystem::is_regular_file(Utf8Path(beside), ec))
+            return beside;
     }
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BLACK);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    FcChar8* path = nullptr;
-    if (!match || FcPatternGetString(match, FC_FILE, 0, &path) != FcResultMatch) {
-        if (match)
-            FcPatternDestroy(match);
-        error = "fontconfig finds no font";
-        return false;
-    }
-    file = reinterpret_cast<const char*>(path);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch)
-        index = 0;
-    FcPatternDestroy(match);
-    return true;
+    return DataFolder + name; // fails to open with its own name
 }
 
 } // namespace
+
+void SetTextDataFolder(std::string folder) {
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    DataFolder = std::move(folder);
+}
 
 std::unique_ptr<TextFace> TextFace::Open(int pixelSize, std::string& error) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
         error = std::string("SDL_ttf cannot start: ") + TTF_GetError();
         return nullptr;
     }
-    std::string file;
-    int index = 0;
-    if (!FindFace(file, index, error))
-        return nullptr;
+    const FontFile chosen = ChooseFontFile(ShippedFont());
+    const std::string& file = chosen.file;
+    const int index = chosen.index;
     std::unique_ptr<TextFace> face(new TextFace);
     face->font_ = TTF_OpenFontIndex(file.c_str(), pixelSize, index);
     if (!face->font_) {

@@ -1,5 +1,5 @@
-// The one text face of the game: the heaviest Japanese face that fontconfig
-// finds, rasterised with SDL2_ttf into coverage images, one per text.
+// The one text face of the game (platform/FontFile.h chooses it), rasterised
+// with SDL2_ttf into coverage images, one per text.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +22,14 @@ struct TextImage {
     std::vector<TextLine> lines;
 };
 
+// The data folder whose fonts/ holds the font we ship; "" (the default) is
+// the current folder. Set before the first face is opened.
+void SetTextDataFolder(std::string folder);
+
 class TextFace {
 public:
-    // The face at `pixelSize` pixels to the em. Null and the reason when no
-    // font can be found or opened.
+    // The face at `pixelSize` pixels to the em. Null and the reason when the
+    // font cannot be opened.
     static std::unique_ptr<TextFace> Open(int pixelSize, std::string& error);
     ~TextFace();
 

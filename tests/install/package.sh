@@ -31,7 +31,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 
 dpkg-deb -x "$deb" "$tmp/root"
 # Depends: the packages of the libraries the programs link, plus what they
-# open at run time (the GL driver through libepoxy, fontconfig's files).
+# open at run time (the GL driver through libepoxy); the font is in the package.
 depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | sort -u)
 needed=$(for p in "$tmp"/root/usr/games/stgame_[ab]; do
            objdump -p "$p" | awk '/NEEDED/ {print $2}'; done | sort -u)
@@ -39,7 +39,7 @@ linked=$(ldd "$tmp/root/usr/games/stgame_a" "$tmp/root/usr/games/stgame_b" |
          awk -v want=" $(echo $needed) " 'index(want, " " $1 " ") {print $3}' | sort -u |
          while read -r path; do path=$(readlink -f "$path")
            { dpkg -S "$path" || dpkg -S "${path#/usr}"; } 2>/dev/null | cut -d: -f1; done | sort -u)
-runtime=$(printf '%s\n' libgl1 libgl1-mesa-dri fontconfig fonts-noto-cjk)
+runtime=$(printf '%s\n' libgl1 libgl1-mesa-dri)
 diff -u <(printf '%s\n' $linked $runtime | sort -u) <(echo "$depends") ||
   fail "Depends differs from what the programs load (- expected, + Depends)"
 
@@ -54,7 +54,7 @@ want=(/usr/share/metainfo/$id.metainfo.xml
       /usr/share/icons/hicolor/256x256/apps/$id.png /usr/share/icons/hicolor/scalable/apps/$id.svg
       /usr/share/lintian/overrides/vortanix)
 [ ${#data[@]} -gt 0 ] || fail "no data files named"
-for f in "${data[@]}"; do
+for f in "${data[@]}" fonts/NotoSansCJKjp-Bold-subset.otf; do
   want+=("/usr/share/games/vortanix/$f")
 done
 diff -u <(printf '%s\n' "${want[@]}" | sort) <(echo "$listing") ||

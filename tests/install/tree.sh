@@ -28,7 +28,8 @@ expected=(share/metainfo/$id.metainfo.xml
           share/man/man6/stgame_a.6.gz share/man/man6/stgame_b.6.gz
           share/games/vortanix/install_manifest.txt share/lintian/overrides/vortanix)
 [ ${#data[@]} -gt 0 ] || fail "no data files named"
-for f in "${data[@]}"; do expected+=("share/games/vortanix/$f"); done
+fonts=(fonts/NotoSansCJKjp-Bold-subset.otf) # made by the build
+for f in "${data[@]}" "${fonts[@]}"; do expected+=("share/games/vortanix/$f"); done
 expected+=(share/icons/hicolor/256x256/apps/$id.png
            share/icons/hicolor/scalable/apps/$id.svg)
 expected+=(games/othergame share/applications/othergame.desktop)
@@ -57,6 +58,9 @@ for e in "vortanix|stgame_a|$id" "vortanix-b|stgame_b|${id}_b"; do
 done
 for f in "${data[@]}"; do
   cmp -s "$src/assets/$f" "$root/share/games/vortanix/$f" || fail "$f differs from assets/$f"
+done
+for f in "${fonts[@]}"; do
+  cmp -s "$build/bin/$f" "$root/share/games/vortanix/$f" || fail "$f differs from the build's bin/$f"
 done
 file "$root/share/icons/hicolor/256x256/apps/$id.png" | grep -q 'PNG image data, 256 x 256' ||
   fail "the PNG icon is not a 256 px picture"

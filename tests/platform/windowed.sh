@@ -6,7 +6,7 @@ set -uo pipefail
 game_a=$1 game_b=$2 wmclose=$3
 here=$(cd "$(dirname "$0")" && pwd)
 convert=/usr/bin/convert import=/usr/bin/import # others may come first on PATH
-title='VORTANIX SF SHOOTING GAME DIRECT 2D'
+. "$here/x11.sh"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -47,17 +47,6 @@ finish() {
   wait "$game_pid"; status=$?
   game_pid=""
 }
-# poll SECONDS COMMAND...: until the command prints something.
-poll() {
-  local tries=$(($1 * 10)) out; shift
-  for _ in $(seq "$tries"); do
-    out=$("$@" 2>/dev/null) && [ -n "$out" ] && { echo "$out"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-game_window() { xdotool search --name "^$title\$" | head -1; }
-message_box() { xwininfo -root -tree | grep -F '"D2D' | awk '{print $1}' | head -1; }
 shot() { "$import" -window "$wid" "$work/$1.png"; }
 # The ship is the only blue: its box as "X Y W H".
 ship_box() {

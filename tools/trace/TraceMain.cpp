@@ -1,5 +1,9 @@
 #include <cstdio>
 #include <memory>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "tools/trace/PngSink.h"
 #include "tools/trace/Trace.h"
@@ -25,6 +29,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY); // "\n" line ends, the same bytes everywhere
+#endif
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     RunTrace(options, events, stdout, sink.get());

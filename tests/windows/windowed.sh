@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The Windows zip under Wine and Xvfb (Mesa's software GL behind Wine's WGL):
+#   windowed.sh ZIP VX_WMCLOSE MAKE_FIXTURE
+# unpacked in a folder of its own and started from another one, as a
+# double-click would; every run under a hard timeout, since a message box or
+# a crash dialog never closes by itself.
+set -uo pipefail
+zip=$1 wmclose=$2 make_fixture=$3
+here=$(cd "$(dirname "$0")" && pwd)
+convert=/usr/bin/convert import=/usr/bin/import # others may come first on PATH
+. "$here/wine-env.sh"
+. "$here/../platform/x11.sh"
+
+xvfb_pid="" game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  wine_cleanup
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
+not_grep() { ! grep -q "$@"; }
+
+wine_boot || exit 1
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "no Xvfb display could be started"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display") LIBGL_ALWAYS_SOFTWARE=1
+
+# Unpacked under a name no single-byte code page holds: the programs take
+# their folder from SDL in UTF-8.
+unpacked="$work/ゲーム"
+mkdir -p "$unpacked" "$work/elsewhere"
+unzip -q "$zip" -d "$unpacked" || { echo "cannot unpack $zip"; exit 1; }
+game=$(echo "$unpacked"/*/stgame_a.exe)
+
+# start DIR EXE [ENV...]: runs the program from DIR in the background.
+start() {
+  local dir=$1 exe=$2; shift 2
+  (cd "$dir" && exec env "$@" timeout -s KILL 60 wine "$exe" >"$dir/out.txt" 2>"$dir/err.txt") &
+  game_pid=$!
+}
+finish() { wait "$game_pid"; status=$?; game_pid=""; }
+shot() { "$import" -window "$wid" "$work/$1.png"; }
+ship_x() { # the fixture's ship is the only blue
+  "$convert" "$work/$1.png" -fuzz 25% -fill black +opaque '#0000ff' -format '%@' info: |
+    sed -E 's/[0-9]+x[0-9]+\+([0-9]+)\+[0-9]+/\1/'
+}
+
+# --- The unpacked game started from another folder: it finds its data beside
+# itself (in a folder of Japanese name), opens its window, runs at 30 frames a second, closes with 0. Wine's
+# fps channel reports the swap rate about once a second.
+start "$work/elsewhere" "$game" WINEDEBUG=-all,+fps
+if wid=$(poll 30 game_window); then
+  check "window title" [ "$(xdotool getwindowname "$wid")" = "$title" ]
+  geometry=$(xwininfo -id "$wid" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+  check "client area 600 x 720 (got $geometry)" [ "$geometry" = 600x720 ]
+  sleep 8
+  "$wmclose" "$wid"
+  finish
+  check "closing the window exits 0 (got $status)" [ "$status" = 0 ]
+  # The first report covers the start-up; the rest are whole seconds of play.
+  rates=$(grep -o 'approx [0-9.]*fps' "$work/elsewhere/err.txt" | awk 'NR > 1 {print $2 + 0}')
+  mean=$(echo "$rates" | awk '{s += $1; n++} END {if (n) printf "%.2f", s / n}')
+  echo "frames per second under Wine: $(echo $rates)"
+  # Never faster than the 33 ms timer; slower only by frames a busy machine's
+  # software GL could not paint in time (the game does not catch up).
+  check "about 30 frames a second (mean ${mean:-none} over $(echo "$rates" | grep -c .) s)" \
+    awk "BEGIN {exit !(${mean:-0} >= 24 && ${mean:-0} <= 31)}"
+  check "nothing failed to draw" not_grep 'cannot draw' "$work/elsewhere/err.txt"
+else
+  fail "no game window"; cat "$work/elsewhere/err.txt"; kill -KILL "$game_pid"; finish
+fi
+
+# --- Keys, on the fixture's pictures (its ship is plain blue): the current
+# folder comes first in the data folder search.
+bash "$make_fixture" "$work/fixture" || exit 1
+start "$work/fixture" "$game"
+if wid=$(poll 30 game_window); then
+  xdotool windowfocus "$wid"; sleep 1
+  shot before
+  xdotool keydown Left; sleep 0.5; xdotool keyup Left
+  shot moved
+  x0=$(ship_x before) x1=$(ship_x moved)
+  check "the left arrow moves the ship (x $x0 -> $x1)" [ "${x1:-999}" -lt "$((${x0:-0} - 10))" ]
+  "$wmclose" "$wid"
+  finish
+  check "closing exits 0 (got $status)" [ "$status" = 0 ]
+else
+  fail "no game window on the fixture"; cat "$work/fixture/err.txt"; kill -KILL "$game_pid"; finish
+fi
+
+# --- images\ missing: the message box, no game window, OK, exit status 1.
+cp -r "$unpacked" "$work/broken"
+rm -rf "$work"/broken/*/images
+start "$work/elsewhere" "$(echo "$work"/broken/*/stgame_a.exe)"
+if box=$(poll 30 message_box); then
+  check "no images: no game window" [ -z "$(game_window)" ]
+  xdotool windowfocus "$box" 2>/dev/null; sleep 0.3; xdotool key Return
+  finish
+  check "no images: OK ends the game with 1 (got $status)" [ "$status" = 1 ]
+else
+  fail "no images: no message box"; cat "$work/elsewhere/err.txt"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures Wine check(s) failed"; exit 1; }
+echo "all Wine window checks passed"

@@ -191,15 +191,14 @@ row sound/Loc2.mp3 one_frame.mp3 runs
 row sound/bgm03.mp3 mono.mp3 runs
 row sound/bom2.mp3 tone.wav runs
 
-# The surroundings: no display, no font, no OpenGL 3.3, no OpenGL driver.
-cat >"$work/no-fonts.conf" <<XML
-<?xml version="1.0"?>
-<fontconfig><dir>$work/no-fonts</dir><cachedir>$work/font-cache</cachedir></fontconfig>
-XML
+# The surroundings: no display, a damaged font, no OpenGL 3.3, no OpenGL driver.
+# The data folder's fonts/ comes before the one beside the program.
+mkdir -p "$work/bad-font/fonts" && cp -r "$good/images" "$good/sound" "$work/bad-font/"
+echo "not a font" >"$work/bad-font/fonts/NotoSansCJKjp-Bold-subset.otf"
 run "no DISPLAY" "$good" "exit: no display" -u DISPLAY -u WAYLAND_DISPLAY
 run "only SDL's dummy video" "$good" "exit: no display" SDL_VIDEODRIVER=dummy
-run "no usable font" "$good" "box: cannot make the drawing resources: fontconfig finds no font" \
-  FONTCONFIG_FILE="$work/no-fonts.conf"
+run "a damaged font" "$work/bad-font" \
+  "box: cannot make the drawing resources: fonts/NotoSansCJKjp-Bold-subset.otf: cannot open font face 0"
 run "OpenGL 2.1" "$good" "box: no OpenGL 3.3" MESA_GL_VERSION_OVERRIDE=2.1
 run "no OpenGL driver" "$good" "exit: the display refused a request" LIBGL_DRIVERS_PATH=/nonexistent
 

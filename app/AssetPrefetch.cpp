@@ -2,7 +2,27 @@
 
 #include <algorithm>
 
+#include "platform/FileRead.h"
 #include "platform/ImageLoad.h"
+
+namespace {
+
+// LoadImageFrame's two steps, keeping the bytes read.
+bool ReadPicture(const std::string& name, ImageFrame& frame, std::vector<uint8_t>& bytes,
+                 std::string& reason) {
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::string why;
+    if (!ReadWholeFile(path, MaxPictureFileBytes, bytes, why) ||
+        !DecodeImage(bytes.data(), bytes.size(), frame, why)) {
+        reason = path + ": " + why;
+        bytes.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 AssetPrefetch::AssetPrefetch(DShowHLP::Mixer& inner, unsigned workers) : inner_(inner) {
     for (unsigned i = 0; i < std::max(1u, workers); ++i)
@@ -61,13 +81,8 @@ AssetPrefetch::Job* AssetPrefetch::WaitFor(const std::string& key) {
 }
 
 void AssetPrefetch::StartImage(const std::string& path) {
-    Start("image:" + path, [path](Job& job) {
-        try {
-            LoadImageFrame(path, job.frame, job.reason);
-        } catch (...) {
-            job.failed = true;
-        }
-    });
+    Start("image:" + path,
+          [path](Job& job) { job.failed = !ReadPicture(path, job.frame, job.bytes, job.reason); });
 }
 
 void AssetPrefetch::StartSound(const std::string& path) {
@@ -77,10 +92,12 @@ void AssetPrefetch::StartSound(const std::string& path) {
     });
 }
 
-void AssetPrefetch::TakeImage(const std::string& path, ImageFrame& frame, std::string& reason) {
+void AssetPrefetch::TakeImage(const std::string& path, ImageFrame& frame,
+                              std::vector<uint8_t>& bytes, std::string& reason) {
     Job* job = WaitFor("image:" + path);
     if (!job) {
-        LoadImageFrame(path, frame, reason);
+        if (!ReadPicture(path, frame, bytes, reason))
+            throw -1;
         return;
     }
     if (job->failed) {
@@ -88,6 +105,7 @@ void AssetPrefetch::TakeImage(const std::string& path, ImageFrame& frame, std::s
         throw -1;
     }
     frame = std::move(job->frame);
+    bytes = std::move(job->bytes);
 }
 
 DShowHLP::Chunk* AssetPrefetch::Decode(const std::string& file, std::string& reason) {

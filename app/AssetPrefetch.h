@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -28,9 +29,11 @@ public:
 
     void StartImage(const std::string& path);
     void StartSound(const std::string& path);
-    // The decoded picture of a started path, or its failure rethrown (-1 with
-    // the reason), as LoadImageFrame would; a path never started is loaded now.
-    void TakeImage(const std::string& path, ImageFrame& frame, std::string& reason);
+    // The decoded picture of a started path and the file's bytes, or its
+    // failure rethrown (-1 with the reason) as LoadImageFrame would; a path
+    // never started is read now.
+    void TakeImage(const std::string& path, ImageFrame& frame, std::vector<uint8_t>& bytes,
+                   std::string& reason);
 
     // Mixer: Decode hands over a started sound; the rest is the inner mixer's.
     bool Open() override { return inner_.Open(); }
@@ -49,6 +52,7 @@ private:
     struct Job {
         bool done = false, taken = false, failed = false;
         ImageFrame frame;
+        std::vector<uint8_t> bytes;
         DShowHLP::Chunk* chunk = nullptr;
         std::string reason;
     };

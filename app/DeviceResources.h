@@ -1,10 +1,12 @@
 // The device resources of the window: the render target and the two bitmaps
-// made on it. They are made at the first paint, lost with the device, and made
-// again from the decoded frames kept in memory (BackgroundFrame,
-// SpriteSheetFrame), so no file is read twice.
+// made on it. They are made at the first paint from the decoded frames
+// (BackgroundFrame, SpriteSheetFrame), lost with the device, and made again
+// from what is kept in memory, so no file is read twice.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gfx/Device.h"
 
@@ -15,3 +17,14 @@ void ReleaseDeviceIndependentResources(RenderDevice& device);
 // discards what it made, so that the next call starts again from the target.
 bool CreateDeviceResources(RenderDevice& device, std::string& error);
 void DiscardDeviceResources(RenderDevice& device);
+
+// The picture files' bytes as read at start-up. Once the first bitmaps exist,
+// ForgetDecodedPictures lets the decoded pixels go (the device holds its own
+// copy), and a later device loss decodes them again from these bytes: the
+// pictures are not kept twice.
+struct PictureFiles {
+    std::vector<uint8_t> background, spriteSheet;
+};
+extern PictureFiles KeptPictureFiles;
+// Frees the frames' pixels, keeping their sizes; only when both files are kept.
+void ForgetDecodedPictures();

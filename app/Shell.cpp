@@ -21,6 +21,7 @@
 #include "app/WindowIcon.h"
 #include "app/WindowProc.h"
 #include "app/WindowScale.h"
+#include "game/AssetTable.h"
 #include "game/Assets.h"
 #include "game/World.h"
 #include "platform/Display.h"
@@ -60,7 +61,10 @@ public:
         Prefetch().StartSound(path);
     }
     void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) override {
-        Prefetch().TakeImage(folder_ + file, frame, reason);
+        std::vector<uint8_t> bytes;
+        Prefetch().TakeImage(folder_ + file, frame, bytes, reason);
+        (file == BackgroundFile.path ? KeptPictureFiles.background : KeptPictureFiles.spriteSheet) =
+            std::move(bytes);
     }
     void LoadSound(const std::string& file, const std::string& name, std::string& reason) override {
         DShowHLP::Load(folder_ + file, name, reason);
@@ -238,6 +242,8 @@ int RunGame(const ShellOptions& options) {
     FrameProbe probe;
     int32_t framesBefore = FrameCount;
     WndProc(context, first);
+    if (window->Target())
+        ForgetDecodedPictures(); // the device has them now; a loss decodes them again
     bool moreFrames = probe.Continue(framesBefore);
 
     SDL_TimerID timer = StartFrameTimer(Paints);
@@ -265,6 +271,7 @@ int RunGame(const ShellOptions& options) {
     DiscardDeviceResources(*window);
     BackgroundFrame = {};
     SpriteSheetFrame = {};
+    KeptPictureFiles = {};
     ReleaseDeviceIndependentResources(*window);
     window.reset();
     DShowHLP::Shutdown();

@@ -14,10 +14,10 @@
 #include "app/CommandLine.h"
 #include "app/DataFolder.h"
 #include "app/DeviceResources.h"
+#include "app/EventLoop.h"
 #include "app/FrameClock.h"
 #include "app/Gamepad.h"
 #include "app/Paint.h"
-#include "app/TestPad.h"
 #include "app/WindowIcon.h"
 #include "app/WindowProc.h"
 #include "app/WindowScale.h"
@@ -41,7 +41,7 @@ constexpr int ClientWidth = 600, ClientHeight = 720;
 // Every sound the game plays goes through this mixer, which hands the sounds
 // decoded at start-up to the sound manager.
 AssetPrefetch& Prefetch() {
-    static AssetPrefetch prefetch(SystemMixer(), 4);
+    static AssetPrefetch prefetch(SystemMixer(), StartupDecodeThreads);
     return prefetch;
 }
 
@@ -116,14 +116,6 @@ Settings RememberedSettings(const std::string& path) {
         std::fprintf(stderr, "stgame: %s: %s; defaults used for it\n", path.c_str(),
                      problem.c_str());
     return saved;
-}
-
-// Test hook, not for players: VX_TEST_DEVICE_LOSS=N makes the device report a
-// loss at the end of the N-th frame, so the windowed test sees the device
-// resources rebuilt from the kept frames.
-long DeviceLossFrame() {
-    const char* value = std::getenv("VX_TEST_DEVICE_LOSS");
-    return value ? std::strtol(value, nullptr, 10) : 0;
 }
 
 // Benchmark hook, not for players: VX_PROBE_FRAMES=N prints the steady clock
@@ -246,28 +238,12 @@ int RunGame(const ShellOptions& options) {
         ForgetDecodedPictures(); // the device has them now; a loss decodes them again
     bool moreFrames = probe.Continue(framesBefore);
 
-    SDL_TimerID timer = StartFrameTimer(Paints);
-    if (timer == 0) {
-        std::string reason = SDL_GetError();
+    const auto afterEvent = [&probe](int32_t framesBefore) { return probe.Continue(framesBefore); };
+    if (moreFrames && !RunEventLoop(context, afterEvent, error)) {
         window.reset();
-        return StartupFailed("cannot start the frame timer: " + reason);
+        return StartupFailed("cannot start the frame timer: " + error);
     }
 
-    const long lossFrame = DeviceLossFrame();
-    TestPad testPad;
-    SDL_Event event;
-    while (moreFrames && SDL_WaitEvent(&event)) {
-        if (event.type == PaintEvent)
-            testPad.BeforeFrame(context, FrameCount + 1);
-        framesBefore = FrameCount;
-        if (WndProc(context, event) == Dispatch::Quit)
-            break;
-        moreFrames = probe.Continue(framesBefore);
-        if (lossFrame > 0 && FrameCount == lossFrame - 1 && event.type == PaintEvent)
-            window->ForceLoss();
-    }
-
-    SDL_RemoveTimer(timer);
     DiscardDeviceResources(*window);
     BackgroundFrame = {};
     SpriteSheetFrame = {};

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <epoxy/gl.h>
 
+#include "platform/Gl.h"
 #include "platform/GlRenderer.h"
 #include "platform/Text.h"
 
@@ -16,9 +16,10 @@ GameWindow::~GameWindow() {
 }
 
 bool GameWindow::Open(const char* title, int width, int height, std::string& error) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, GlContextMajor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, GlContextMinor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        GlContextEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -52,16 +53,14 @@ void GameWindow::SetIcon(const unsigned char* png, unsigned long size) {
 bool GameWindow::CheckOpenGl(std::string& error) {
     SDL_GLContext context = SDL_GL_CreateContext(window_);
     if (!context) {
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string("no ") + GlContextName + " context: " + SDL_GetError();
         return false;
     }
-    const int version = epoxy_gl_version();
-    const bool desktop = epoxy_is_desktop_gl();
+    const std::string shortfall = GlContextShortfall();
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context);
-    if (version < 33 || !desktop) {
-        error = "no OpenGL 3.3: the driver gives " + std::string(desktop ? "" : "OpenGL ES ") +
-                std::to_string(version / 10) + "." + std::to_string(version % 10);
+    if (!shortfall.empty()) {
+        error = "no OpenGL 3.3: the driver gives " + shortfall;
         return false;
     }
     return true;
@@ -88,7 +87,7 @@ RenderTarget* GameWindow::Target() {
 bool GameWindow::CreateTarget(std::string& error) {
     SDL_GLContext context = SDL_GL_CreateContext(window_);
     if (!context) {
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string("no ") + GlContextName + " context: " + SDL_GetError();
         return false;
     }
     context_ = context;

@@ -9,7 +9,7 @@ namespace {
 // Every primitive is four vertices with the same three vec4s; the corner
 // comes from gl_VertexID. Geometry is worked out in drawable
 // pixels so that antialiasing spans one real pixel at any density.
-const char* const VertexCommon = R"(#version 330 core
+const char* const VertexCommon = R"(
 layout(location = 0) in vec4 iA;
 layout(location = 1) in vec4 iB;
 layout(location = 2) in vec4 iC;
@@ -53,7 +53,7 @@ void main() {
     gl_Position = ToClip(p);
 }
 )";
-const char* const BitmapFragment = R"(#version 330 core
+const char* const BitmapFragment = R"(
 noperspective in vec2 vTexel;
 noperspective in vec4 vEdge;
 flat in vec4 vClamp;
@@ -66,7 +66,7 @@ void main() {
     oColor = c * vTint * (inside.x * inside.y);
 }
 )";
-const char* const OpaqueBitmapFragment = R"(#version 330 core
+const char* const OpaqueBitmapFragment = R"(
 noperspective in vec2 vTexel;
 flat in vec4 vClamp;
 uniform sampler2D uTexture;
@@ -172,9 +172,8 @@ void main() {
 }
 )";
 
-const char* const FragmentHead = "#version 330 core\n";
-
-// A program's sources in the order they are joined (null: no more parts),
+// A program's sources in the order they are joined after the prelude of
+// platform/Gl.h (null: no more parts),
 // and the values of its fixed uniforms.
 struct ShaderPair {
     std::array<const char*, 3> vertex, fragment;
@@ -184,9 +183,9 @@ struct ShaderPair {
 const ShaderPair BitmapShaders{{VertexCommon, BitmapVertex}, {BitmapFragment}, 0, 1};
 const ShaderPair OpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {OpaqueBitmapFragment}};
 const ShaderPair LineShaders{{VertexCommon, SegmentVertex},
-                             {FragmentHead, CoverageCommon, LineFragment}};
-const ShaderPair GlowShaders{{VertexCommon, SegmentVertex}, {FragmentHead, GlowFragment}, 4};
-const ShaderPair EllipseShaders{{VertexCommon, EllipseVertex}, {FragmentHead, EllipseFragment}};
+                             {CoverageCommon, LineFragment}};
+const ShaderPair GlowShaders{{VertexCommon, SegmentVertex}, {GlowFragment}, 4};
+const ShaderPair EllipseShaders{{VertexCommon, EllipseVertex}, {EllipseFragment}};
 
 const ShaderPair* const KindShaders[] = {
 #define VX_KIND_SHADERS(kind, record, floats, shaders, blends) &shaders,
@@ -196,7 +195,7 @@ const ShaderPair* const KindShaders[] = {
 static_assert(std::size(KindShaders) == PrimitiveKindCount);
 
 GLuint Compile(GLenum type, const std::array<const char*, 3>& sources, std::string& error) {
-    std::vector<const char*> parts;
+    std::vector<const char*> parts{GlslPrelude};
     for (const char* part : sources)
         if (part)
             parts.push_back(part);

@@ -2,10 +2,9 @@
 // fragment runs the branches of another kind.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <string>
 
+#include "platform/Gl.h"
 #include "platform/GlPrimitives.h"
 
 struct GlProgram {

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/GlPrograms.h"
@@ -139,7 +139,9 @@ struct GlRenderer::Impl {
             batches.push_back(Batch{Kind, texture, false, vertices.size(), 0, ColorF{}});
         ++batches.back().count;
         ++primitives;
-        const auto floats = std::bit_cast<std::array<float, sizeof record / sizeof(float)>>(record);
+        // memcpy rather than std::bit_cast, which emscripten's C++ library lacks.
+        std::array<float, sizeof record / sizeof(float)> floats;
+        std::memcpy(floats.data(), &record, sizeof record);
         for (int corner = 0; corner < 4; ++corner)
             vertices.insert(vertices.end(), floats.begin(), floats.end());
     }
@@ -180,7 +182,7 @@ GlRenderer::FrameStats GlRenderer::LastFrameStats() const {
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
-    if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == false) {
+    if (!GlContextShortfall().empty()) {
         error = "the current context is not desktop OpenGL 3.3 or later";
         return nullptr;
     }

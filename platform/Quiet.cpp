@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+#if defined(_WIN32) || defined(__EMSCRIPTEN__) || defined(__SANITIZE_ADDRESS__)
 #define VX_NO_CAPTURE 1 // a sanitizer's report must reach the terminal
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

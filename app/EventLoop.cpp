@@ -1,0 +1,47 @@
+#include "app/EventLoop.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/TestPad.h"
+#include "game/World.h"
+
+const unsigned StartupDecodeThreads = 4;
+
+namespace {
+
+// Test hook, not for players: VX_TEST_DEVICE_LOSS=N makes the device report a
+// loss at the end of the N-th frame, so the windowed test sees the device
+// resources rebuilt from the kept frames.
+long DeviceLossFrame() {
+    const char* value = std::getenv("VX_TEST_DEVICE_LOSS");
+    return value ? std::strtol(value, nullptr, 10) : 0;
+}
+
+} // namespace
+
+bool RunEventLoop(WindowContext& context, const std::function<bool(int32_t)>& afterEvent,
+                  std::string& error) {
+    SDL_TimerID timer = StartFrameTimer(context.requests);
+    if (timer == 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    const long lossFrame = DeviceLossFrame();
+    TestPad testPad;
+    SDL_Event event;
+    for (bool more = true; more && SDL_WaitEvent(&event);) {
+        if (event.type == PaintEvent)
+            testPad.BeforeFrame(context, FrameCount + 1);
+        const int32_t framesBefore = FrameCount;
+        if (WndProc(context, event) == Dispatch::Quit)
+            break;
+        more = afterEvent(framesBefore);
+        if (lossFrame > 0 && FrameCount == lossFrame - 1 && event.type == PaintEvent)
+            context.device.ForceLoss();
+    }
+    SDL_RemoveTimer(timer);
+    return true;
+}

@@ -1,0 +1,60 @@
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <cstdint>
+
+#include "app/EventLoop.h"
+#include "game/World.h"
+
+const unsigned StartupDecodeThreads = 0;
+
+namespace {
+
+uint32_t Ticks() {
+    return SDL_GetTicks();
+}
+
+// The timer's schedule without its thread: ticks due every FramePeriodMs,
+// each taken at the first animation frame at or after it (up to a
+// millisecond early: the clock counts whole ones). A tick found late by a
+// whole period or more (a stalled or hidden page) is taken once and the
+// schedule starts again from it: no catching up. The ticks then go through
+// the timer's own rules (OnFrameTimer), and paints merge as they do there.
+uint32_t NextTick = 0;
+std::function<bool(int32_t)> AfterEvent;
+
+void AnimationFrame(void* arg) {
+    auto& context = *static_cast<WindowContext*>(arg);
+    const uint32_t now = Ticks();
+    const int32_t late = static_cast<int32_t>(now - NextTick);
+    if (late >= -1) {
+        NextTick = late >= static_cast<int32_t>(FramePeriodMs) ? now + FramePeriodMs
+                                                               : NextTick + FramePeriodMs;
+        OnFrameTimer(&Ticks, context.requests);
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        // The page may keep the paint times: as each paint starts, so they
+        // show the clock rather than how long drawing took.
+        if (event.type == PaintEvent)
+            EM_ASM({ if (Module["onPaint"]) Module["onPaint"](); });
+        const int32_t framesBefore = FrameCount;
+        if (WndProc(context, event) == Dispatch::Quit || !AfterEvent(framesBefore)) {
+            emscripten_cancel_main_loop();
+            return;
+        }
+    }
+}
+
+} // namespace
+
+bool RunEventLoop(WindowContext& context, const std::function<bool(int32_t)>& afterEvent,
+                  std::string&) {
+    AfterEvent = afterEvent;
+    // The first tick is due at once, past the 10 ms filter.
+    NextTick = Ticks();
+    LastTickTime.store(NextTick - FramePeriodMs);
+    // 0: on the browser's animation frames, which stop while the tab is hidden.
+    emscripten_set_main_loop_arg(&AnimationFrame, &context, 0, 1);
+    return true;
+}

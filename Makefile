@@ -6,7 +6,7 @@ JOBS    ?= $(shell nproc)
 WERROR  ?= $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 .PHONY: all deps deps-test configure configure-test build build-test play test check-build \
-        sanitize fuzz assets bench clean install uninstall package windows
+        sanitize fuzz assets bench clean install uninstall package windows web web-serve
 
 all: build
 
@@ -77,6 +77,16 @@ FUZZ_SECONDS ?= 600
 fuzz: check-build
 	@bash tests/fuzz/run.sh $(CHECK_BUILD) $(FUZZ_SECONDS)
 
+# The browser build: build-web/ is a static site of both editions, servable
+# by any static file server; web-serve serves it on 127.0.0.1 for a try.
+WEB_PORT ?= 8000
+web: build deps-test
+	@JOBS=$(JOBS) WERROR=$(WERROR) scripts/web.sh $(BUILD) build-emscripten build-web
+
+web-serve: web
+	@echo "VORTANIX in the browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	@python3 -m http.server --bind 127.0.0.1 --directory build-web $(WEB_PORT)
+
 assets: build-test
 	cmake --build $(BUILD) --target assets
 
@@ -101,4 +111,4 @@ package: deps
 	@packaging/build-deb.sh $(PACKAGE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(CHECK_BUILD) $(PACKAGE_BUILD) build-windows
+	rm -rf $(BUILD) $(CHECK_BUILD) $(PACKAGE_BUILD) build-windows build-emscripten build-web

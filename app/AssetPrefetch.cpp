@@ -25,7 +25,7 @@ bool ReadPicture(const std::string& name, ImageFrame& frame, std::vector<uint8_t
 } // namespace
 
 AssetPrefetch::AssetPrefetch(DShowHLP::Mixer& inner, unsigned workers) : inner_(inner) {
-    for (unsigned i = 0; i < std::max(1u, workers); ++i)
+    for (unsigned i = 0; i < workers; ++i)
         workers_.emplace_back([this] { Work(); });
 }
 
@@ -62,8 +62,14 @@ void AssetPrefetch::Work() {
 }
 
 AssetPrefetch::Job& AssetPrefetch::Start(const std::string& key, std::function<void(Job&)> work) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     auto [it, fresh] = jobs_.try_emplace(key);
+    if (fresh && workers_.empty()) { // no threads: the work is done here and now
+        lock.unlock();
+        work(it->second);
+        it->second.done = true;
+        return it->second;
+    }
     if (fresh)
         queue_.emplace_back(&it->second, std::move(work));
     changed_.notify_one();

@@ -20,7 +20,9 @@
 
 class AssetPrefetch final : public DShowHLP::Mixer {
 public:
-    // Sounds are decoded by `inner`, which must outlive this.
+    // Sounds are decoded by `inner`, which must outlive this. With no
+    // workers (a platform without threads) each file is decoded as it is
+    // started.
     AssetPrefetch(DShowHLP::Mixer& inner, unsigned workers);
     ~AssetPrefetch() override { Finish(); }
     // Waits for the work under way and ends the workers; frees every sound

@@ -1,0 +1,223 @@
+"""The browser build in headless Chromium (software WebGL2 through SwiftShader)
+against a local server: the title and then play, the arrow keys and the space
+bar, the paint interval, the sound starting after a key, and a missing data
+file shown in the page with no game behind it.
+
+usage: browser_test.py SITE CHROMIUM BACKGROUND_PNG [SHOTS_FOLDER]"""
+import os
+import sys
+import time
+
+from cdp import Browser, Picture, Server, wait_for
+
+site, chromium, picture = sys.argv[1:4]
+shots = sys.argv[4] if len(sys.argv) > 4 else None  # keeps the screenshots there
+failures = 0
+# The viewport that shows the 600 x 720 canvas at one CSS pixel per game pixel
+# below the help line; the canvas's place is read from the page.
+VIEW_W, VIEW_H = 600, 760
+
+
+def check(what, ok, detail=""):
+    global failures
+    print(("ok:   " if ok else "FAIL: ") + what + (" (%s)" % detail if detail else ""), flush=True)
+    if not ok:
+        failures += 1
+
+
+def open_page(browser, url, before_load=None):
+    browser.call("Emulation.setDeviceMetricsOverride", width=VIEW_W, height=VIEW_H,
+                 deviceScaleFactor=1, mobile=False)
+    if before_load:
+        browser.call("Page.addScriptToEvaluateOnNewDocument", source=before_load)
+    browser.call("Page.navigate", url=url)
+    wait_for(lambda: browser.evaluate("document.readyState") == "complete", 20)
+
+
+def paints(browser):
+    return browser.evaluate("window.vxPaints ? window.vxPaints.length : -1")
+
+
+def canvas_shot(browser, name):
+    r = browser.evaluate("(() => { const r = document.getElementById('canvas')"
+                         ".getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()")
+    shot = browser.screenshot(r)
+    if shots:
+        shot.save(os.path.join(shots, name + ".png"))
+    return shot
+
+
+def difference(a, b, ax, ay, bx, by, w, h, mask=None):
+    """Mean absolute difference per channel of a w x h area of a at (ax, ay)
+    and of b at (bx, by), sampled every other pixel (only where `mask`
+    holds, given the offsets (x, y) in the area)."""
+    total, n = 0, 0
+    for y in range(0, h, 2):
+        for x in range(0, w, 2):
+            if mask and (x, y) not in mask:
+                continue
+            p, q = a.pixel(ax + x, ay + y), b.pixel(bx + x, by + y)
+            total += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2])
+            n += 3
+    return total / max(n, 1)
+
+
+def shot_pixels(png, ship_left):
+    """A shot is a pair of bright green lines 10 pixels left and right of the
+    ship's centre, rising from it: the bright green pixels of each of the two
+    strips above the ship where they fly (wide enough for the ship's place
+    as found)."""
+    counts = []
+    for side in (-10, 10):
+        centre = ship_left + SHIP_W // 2 + side
+        n = 0
+        for y in range(0, SHIP_Y + 10):
+            for x in range(max(0, centre - 7), min(png.width, centre + 8)):
+                r, g, b = png.pixel(x, y)
+                n += g > 230 and r < 64 and b < 64
+        counts.append(n)
+    return counts
+
+
+# Where the ship is drawn until a key moves it: its 50 x 100 picture.
+SHIP_X, SHIP_Y, SHIP_W, SHIP_H = 267, 462, 50, 100
+
+
+def ship_x(before, after):
+    """Where the ship of `before`, at its start place, is in `after`: the
+    left edge along its row that matches its bright hull best (the dark
+    background around it scrolls). Returns that x and the difference there
+    and at the start place."""
+    hull = {(x, y) for y in range(0, SHIP_H, 2) for x in range(0, SHIP_W, 2)
+            if sum(before.pixel(SHIP_X + x, SHIP_Y + y)) > 300}
+    off = lambda x: difference(before, after, SHIP_X, SHIP_Y, x, SHIP_Y, SHIP_W, SHIP_H, hull)
+    best = min(range(24 - SHIP_W // 2, 600 - SHIP_W, 2), key=off)
+    return best, off(best), off(SHIP_X)
+
+
+def hold(browser, key, code, vk, seconds):
+    browser.key("keyDown", key, code, vk)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        time.sleep(0.1)
+        browser.key("keyDown", key, code, vk)  # auto-repeat, as a held key gives
+    browser.key("keyUp", key, code, vk)
+
+
+server = Server(site)
+browser = None
+try:
+    browser = Browser(chromium, VIEW_W, VIEW_H)
+
+    # --- The first edition: title, play, keys, interval, sound.
+    start = time.monotonic()
+    open_page(browser, server.url + "index.html")
+    first = wait_for(lambda: paints(browser) > 0, 30)
+    check("the game paints in the page", first, "console: %s" % browser.console()[-5:])
+    if first:
+        first_ms = browser.evaluate("window.vxPaints[0]")
+        print("first frame %.0f ms after the navigation started" % first_ms)
+        title = canvas_shot(browser, "title")
+        check("the canvas is 600 x 720", (title.width, title.height) == (600, 720),
+              "%d x %d" % (title.width, title.height))
+        # The title picture: the right part of the background picture, drawn
+        # over the view's top 768 rows at half its width (the ship and its
+        # options cover the lower part).
+        with open(picture, "rb") as f:
+            expected = Picture(f.read(), crop="1200x320+600+100", resize="600x320!")
+        title_off = difference(title, expected, 0, 100, 0, 0, 600, 320)
+        check("the title picture shows first", title_off < 12, "off by %.1f" % title_off)
+
+        # Past the title's 100 frames.
+        wait_for(lambda: paints(browser) > 130, 15)
+        play = canvas_shot(browser, "play")
+        play_off = difference(play, expected, 0, 100, 0, 0, 600, 320)
+        check("then the title goes and play goes on", play_off > 3 * title_off + 10,
+              "off by %.1f" % play_off)
+
+        hold(browser, "ArrowLeft", "ArrowLeft", 37, 0.6)
+        moved = canvas_shot(browser, "moved")
+        x, off, stayed = ship_x(play, moved)
+        # 8 pixels a frame for about 18 frames, from 267; the ship's picture
+        # is found there, and no longer where it was.
+        check("a held left arrow moves the ship left", x < SHIP_X - 60 and off < 0.7 * stayed,
+              "to x %d, off by %.1f there, %.1f at the start" % (x, off, stayed))
+        state = wait_for(lambda: browser.evaluate("Module.SDL2.audioContext.state") == "running", 5)
+        check("the audio context runs after a key", state,
+              browser.evaluate("Module.SDL2.audioContext.state"))
+        check("and the sound hint is gone", wait_for(lambda: browser.evaluate(
+            "getComputedStyle(document.getElementById('hint')).display") == "none", 2))
+
+        # Held past a frame: the game reads the key tables once a frame. A
+        # volley can be used up on an enemy at once, so up to five presses.
+        before = shot_pixels(moved, x)
+        for attempt in range(5):
+            browser.key("keyDown", " ", "Space", 32)
+            time.sleep(0.1)
+            fired = canvas_shot(browser, "fired")
+            browser.key("keyUp", " ", "Space", 32)
+            after = shot_pixels(fired, x)
+            if min(after) >= 15:
+                break
+            time.sleep(0.1)
+        check("space fires (the shot's two lines above the ship)",
+              min(before) < 15 and min(after) >= 15,
+              "%s -> %s, press %d" % (before, after, attempt + 1))
+
+        # Ten seconds of paints, as the page logs them.
+        time.sleep(0.5)
+        n0 = paints(browser)
+        t0 = browser.evaluate("window.vxPaints[window.vxPaints.length - 1]")
+        time.sleep(10)
+        n1 = paints(browser)
+        t1 = browser.evaluate("window.vxPaints[window.vxPaints.length - 1]")
+        intervals = browser.evaluate(
+            "(() => { const p = window.vxPaints, d = []; for (let i = 1; i < p.length; ++i)"
+            " d.push(p[i] - p[i - 1]); return d.slice(-%d); })()" % (n1 - n0))
+        mean = (t1 - t0) / (n1 - n0) if n1 > n0 else 0
+        worst = max(intervals) if intervals else 0
+        print("paint interval over %.1f s: mean %.2f ms, min %.1f, max %.1f, %d paints"
+              % ((t1 - t0) / 1000, mean, min(intervals or [0]), worst, n1 - n0))
+        check("paints every 33 +/- 1 ms on average", 32 <= mean <= 34, "%.2f ms" % mean)
+        logged = [l for l in browser.console() if l.startswith("paint interval")]
+        check("the page logs the interval", logged, logged[-1:] and logged[-1])
+
+    # --- The second edition starts too.
+    open_page(browser, server.url + "index.html?b")
+    check("the second edition paints", wait_for(lambda: paints(browser) > 5, 30))
+
+    # --- A data file missing: the design's message in the page, and no game.
+    # The test removes the file from the page's file system after the data
+    # package is in and before the game starts.
+    hook = """
+      (() => { let m;
+        Object.defineProperty(window, "Module", { configurable: true,
+          get() { return m; },
+          set(v) { if (v === m) return; m = v; const next = v.onRuntimeInitialized;
+                   v.onRuntimeInitialized = () => { FS.unlink("/images/jiki1.png");
+                                                    if (next) next(); }; } }); })();
+    """
+    fresh = Browser(chromium, VIEW_W, VIEW_H)
+    try:
+        open_page(fresh, server.url + "index.html", hook)
+        shown = wait_for(lambda: fresh.evaluate(
+            "getComputedStyle(document.getElementById('panel')).display") != "none", 30)
+        check("a missing picture shows the panel", shown, "console: %s" % fresh.console()[-5:])
+        caption = fresh.evaluate("document.getElementById('caption').textContent")
+        text = fresh.evaluate("document.getElementById('text').textContent")
+        check("with the design's caption and text", caption == "D2Dデモ" and text == "画像ファイルが開けません",
+              "%r %r" % (caption, text))
+        time.sleep(1)
+        check("and no game runs", paints(fresh) == 0, "%s paints" % paints(fresh))
+        check("the canvas is hidden", fresh.evaluate(
+            "getComputedStyle(document.getElementById('canvas')).visibility") == "hidden")
+        check("the failure names the file", any("jiki1.png" in l for l in fresh.console()))
+    finally:
+        fresh.close()
+finally:
+    if browser:
+        browser.close()
+    server.close()
+
+print("%d failed" % failures)
+sys.exit(1 if failures else 0)

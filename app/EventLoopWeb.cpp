@@ -40,7 +40,9 @@ void AnimationFrame(void* arg) {
             EM_ASM({ if (Module["onPaint"]) Module["onPaint"](); });
         const int32_t framesBefore = FrameCount;
         if (WndProc(context, event) == Dispatch::Quit || !AfterEvent(framesBefore)) {
+            // A page cannot close itself: it says the game has ended.
             emscripten_cancel_main_loop();
+            EM_ASM({ if (Module["onQuit"]) Module["onQuit"](); });
             return;
         }
     }

@@ -182,6 +182,16 @@ try:
         logged = [l for l in browser.console() if l.startswith("paint interval")]
         check("the page logs the interval", logged, logged[-1:] and logged[-1])
 
+        # Esc ends the game; the page says so, and the frames stop.
+        browser.key("keyDown", "Escape", "Escape", 27)
+        browser.key("keyUp", "Escape", "Escape", 27)
+        ended = wait_for(lambda: browser.evaluate(
+            "document.getElementById('caption').textContent") == "VORTANIX has ended", 5)
+        check("Esc ends the game and the page says so", ended)
+        n = paints(browser)
+        time.sleep(0.5)
+        check("and no more frames come", paints(browser) == n, "%d -> %d" % (n, paints(browser)))
+
     # --- The second edition starts too.
     open_page(browser, server.url + "index.html?b")
     check("the second edition paints", wait_for(lambda: paints(browser) > 5, 30))

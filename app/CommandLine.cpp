@@ -18,6 +18,14 @@ bool Flag(bool ShellOptions::*field, ShellOptions& options) {
     return true;
 }
 
+bool File(std::string ShellOptions::*field, ShellOptions& options, std::string_view file,
+          std::string& error) {
+    if (file.empty())
+        error = "the file name is empty";
+    options.*field = file;
+    return error.empty();
+}
+
 } // namespace
 
 const CommandOption CommandOptions[] = {
@@ -49,6 +57,18 @@ const CommandOption CommandOptions[] = {
      [](ShellOptions& o, std::string_view, std::string&) {
          o.fullscreen = 0;
          return true;
+     }},
+    {"--record", "FILE", "write the keys of this run to FILE, as stgame_trace --input reads them",
+     [](ShellOptions& o, std::string_view file, std::string& error) {
+         return File(&ShellOptions::record, o, file, error);
+     }},
+    {"--replay", "FILE", "play the keys recorded in FILE, then exit; the keyboard is ignored",
+     [](ShellOptions& o, std::string_view file, std::string& error) {
+         return File(&ShellOptions::replay, o, file, error);
+     }},
+    {"--frame-digests", "FILE", "write each painted frame's digest to FILE, as stgame_trace does",
+     [](ShellOptions& o, std::string_view file, std::string& error) {
+         return File(&ShellOptions::frameDigests, o, file, error);
      }},
 };
 const size_t CommandOptionCount = std::size(CommandOptions);

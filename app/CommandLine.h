@@ -13,6 +13,7 @@ struct ShellOptions {
     std::string dataFolder; // empty: searched for
     double scale = 0;       // 0: as remembered, else fitted to the display
     int fullscreen = -1;    // -1: as remembered; 0 windowed, 1 fullscreen
+    std::string record, replay, frameDigests;
 };
 
 struct CommandOption {

@@ -18,6 +18,7 @@
 #include "app/FrameClock.h"
 #include "app/Gamepad.h"
 #include "app/Paint.h"
+#include "app/Recording.h"
 #include "app/WindowIcon.h"
 #include "app/WindowProc.h"
 #include "app/WindowScale.h"
@@ -143,6 +144,31 @@ private:
 } // namespace
 
 int RunGame(const ShellOptions& options) {
+    // Recordings are read and files made before anything starts; a bad one
+    // ends the run as a bad command line does.
+    auto badFile = [](const std::string& what) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName(), what.c_str());
+        return 2;
+    };
+    InputRecorder recorder;
+    FrameLog frames;
+    std::string fileError;
+    if (!options.record.empty() && !options.replay.empty())
+        return badFile("--record and --replay cannot be used together");
+    if (!options.replay.empty()) {
+        Recording recording;
+        std::string warning;
+        if (!LoadRecording(options.replay, recording, fileError, warning))
+            return badFile("--replay: " + fileError);
+        if (!warning.empty())
+            std::fprintf(stderr, "%s: --replay: %s\n", ProgramName(), warning.c_str());
+        frames.Replay(std::move(recording));
+    }
+    if (!options.record.empty() && !recorder.Open(options.record, fileError))
+        return badFile("--record: " + fileError);
+    if (!options.frameDigests.empty() && !frames.OpenDigests(options.frameDigests, fileError))
+        return badFile("--frame-digests: " + fileError);
+
     // Our layer in place of the platform's factories: video, events, timer.
     // The video back ends print their probing (Wayland's above all); the
     // failure line says what matters.
@@ -221,22 +247,28 @@ int RunGame(const ShellOptions& options) {
     comforts.ApplyAtStart();
 
     DShowPlayer sound;
-    WindowContext context{*window, sound, Paints, {}};
+    WindowContext context{*window, sound, Paints};
     context.comforts = &comforts;
     // Gamepads are a comfort: without the subsystem the game plays on keys.
     Gamepads gamepads;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
         context.gamepads = &gamepads;
+    if (!options.record.empty())
+        context.keyEvents = &recorder;
+    if (frames.Active())
+        context.frames = &frames;
+    context.keyboardIgnored = !options.replay.empty();
     // The first frame is drawn as the window appears, before the timer exists.
     window->Show();
     SDL_Event first{};
     first.type = PaintEvent;
     FrameProbe probe;
     int32_t framesBefore = FrameCount;
-    WndProc(context, first);
+    // A replay of one frame is over already.
+    const bool quit = WndProc(context, first) == Dispatch::Quit;
     if (window->Target())
         ForgetDecodedPictures(); // the device has them now; a loss decodes them again
-    bool moreFrames = probe.Continue(framesBefore);
+    bool moreFrames = probe.Continue(framesBefore) && !quit;
 
     const auto afterEvent = [&probe](int32_t framesBefore) { return probe.Continue(framesBefore); };
     if (moreFrames && !RunEventLoop(context, afterEvent, error)) {

@@ -137,7 +137,7 @@ void OnWindowEvent(WindowContext& window, const SDL_WindowEvent& event) {
 
 void Paint(WindowContext& window) {
     std::string error;
-    if (OnPaint(window.device, window.sound, window.requests, error)) {
+    if (OnPaint(window.device, window.sound, window.requests, error, window.frames)) {
         window.paintError.clear();
     } else if (error != window.paintError) {
         std::fprintf(stderr, "stgame: cannot draw: %s\n", error.c_str());
@@ -188,6 +188,8 @@ Dispatch WndProc(WindowContext& window, const SDL_Event& event) {
             if (window.comforts)
                 window.comforts->BeforeFrame();
             Paint(window);
+            if (window.frames && window.frames->Finished())
+                return Dispatch::Quit;
         }
     } else if (event.type == GraphNotifyEvent) {
         DShowHLP::OnGraphNotify(static_cast<DShowHLP::Sound*>(event.user.data1));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/FrameClock.h"
+#include "app/Paint.h"
 #include "gfx/Device.h"
 #include "sound/DShowHLP.h"
 
@@ -41,6 +42,7 @@ struct WindowContext {
     PaintRequests& requests;
     std::string paintError = {}; // the last reason no device could be made
     KeyEventSink* keyEvents = nullptr;
+    FrameObserver* frames = nullptr;
     bool keyboardIgnored = false; // a replay: the keys leave the tables alone
     // SDL_GetKeyboardState in the game; tests put their own keyboard here.
     const Uint8* (*keyboardState)(int* count) = &SDL_GetKeyboardState;

@@ -71,14 +71,17 @@ void GameWindow::Show() {
     SDL_RaiseWindow(window_);
 }
 
-// The renderer makes its font and shaders with the target; nothing outlives it.
+// The text face is opened once, before the window exists: a lost device is
+// rebuilt without looking for a font again, and a machine without one fails
+// at start-up.
 bool GameWindow::CreateIndependentResources(std::string& error) {
-    // The renderer opens its face with each target; a machine with no usable
-    // font is told so here, at start-up, and not by a black window.
-    return TextFace::Open(24, error) != nullptr;
+    face_ = TextFace::Open(GameTextPixels, error);
+    return face_ != nullptr;
 }
 
-void GameWindow::ReleaseIndependentResources() {}
+void GameWindow::ReleaseIndependentResources() {
+    face_.reset();
+}
 
 RenderTarget* GameWindow::Target() {
     return renderer_.get();
@@ -94,7 +97,7 @@ bool GameWindow::CreateTarget(std::string& error) {
     // Present at the display's refresh where the driver can; the frame timer
     // stays the only clock of the game.
     SDL_GL_SetSwapInterval(1);
-    renderer_ = GlRenderer::Create(error);
+    renderer_ = GlRenderer::Create(face_, error);
     if (!renderer_) {
         DiscardTarget();
         return false;

@@ -9,6 +9,7 @@
 
 struct SDL_Window;
 class GlRenderer;
+class TextFace;
 
 class GameWindow final : public RenderDevice {
 public:
@@ -45,7 +46,8 @@ public:
 
 private:
     SDL_Window* window_ = nullptr;
-    void* context_ = nullptr; // SDL_GLContext
+    void* context_ = nullptr;        // SDL_GLContext
+    std::shared_ptr<TextFace> face_; // device-independent: outlives every renderer
     std::unique_ptr<GlRenderer> renderer_;
     bool lossForced_ = false;
     std::string notice_;

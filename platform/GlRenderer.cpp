@@ -18,7 +18,7 @@
 namespace {
 
 constexpr float GameWidth = 600.0f, GameHeight = 720.0f;
-constexpr float TextPixels = 56.0f;
+constexpr float TextPixels = GameTextPixels;
 constexpr float NoticePixels = 20.0f, NoticeTop = 14.0f, NoticePadding = 12.0f;
 constexpr size_t TextCacheSize = 8;
 
@@ -82,12 +82,12 @@ struct GlRenderer::Impl {
     uint32_t indexedPrimitives = 0;
     std::array<Texture, 2> bitmaps{};
     std::array<PictureTiles, 2> tiles{};
-    std::unique_ptr<TextFace> face;
+    std::shared_ptr<TextFace> face;
 
     // A text is rasterised once per pixel size and kept while it is drawn.
     struct CachedText {
         std::string text;
-        int pixelSize = 0;
+        int pixelSize = 0, wrapWidth = 0;
         Texture texture;
         TextImage image;
         uint64_t lastUse = 0;
@@ -107,9 +107,8 @@ struct GlRenderer::Impl {
     int areaX = 0, areaY = 0, drawableWidth = 600, drawableHeight = 720;
     bool kept = false; // the batch holds the last whole frame
 
-    // The shell's notice: its own face and texture, so the game's cached
-    // texts, which a redraw still points at, are never evicted for it.
-    std::unique_ptr<TextFace> noticeFace;
+    // The shell's notice: its own texture, so the game's cached texts, which
+    // a redraw still points at, are never evicted for it.
     Texture noticeTexture;
     TextImage noticeImage;
     std::string noticeText;
@@ -147,11 +146,11 @@ struct GlRenderer::Impl {
     }
     void AddPicture(GLuint texture, PictureTiles& tiles, const RectF& dst, const RectF& src);
 
-    CachedText& Text(std::string_view text) {
+    CachedText& Text(std::string_view text, int wrapWidth) {
         const int size = face->PixelSize();
         CachedText* slot = &texts[0];
         for (CachedText& t : texts) {
-            if (t.texture.id && t.pixelSize == size && t.text == text) {
+            if (t.texture.id && t.pixelSize == size && t.wrapWidth == wrapWidth && t.text == text) {
                 t.lastUse = frameNumber;
                 return t;
             }
@@ -161,8 +160,9 @@ struct GlRenderer::Impl {
         CachedText& t = *slot;
         t.text.assign(text);
         t.pixelSize = size;
+        t.wrapWidth = wrapWidth;
         t.lastUse = frameNumber;
-        face->Render(text, t.image);
+        face->Render(text, t.image, wrapWidth);
         Upload(t.texture, t.image.width, t.image.height, t.image.pixels.data());
         t.image.pixels.clear();
         t.image.pixels.shrink_to_fit();
@@ -182,6 +182,15 @@ GlRenderer::FrameStats GlRenderer::LastFrameStats() const {
 }
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
+    std::shared_ptr<TextFace> face = TextFace::Open(GameTextPixels, error);
+    return face ? Create(std::move(face), error) : nullptr;
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::shared_ptr<TextFace> face, std::string& error) {
+    if (!face) {
+        error = "no text face";
+        return nullptr;
+    }
     if (!GlContextShortfall().empty()) {
         error = "the current context is not desktop OpenGL 3.3 or later";
         return nullptr;
@@ -191,9 +200,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
     for (size_t k = 0; k < impl.programs.size(); ++k)
         if (!BuildProgram(static_cast<PrimitiveKind>(k), impl.programs[k], error))
             return nullptr;
-    impl.face = TextFace::Open(static_cast<int>(TextPixels), error);
-    if (!impl.face)
-        return nullptr;
+    impl.face = std::move(face);
     glGenVertexArrays(1, &impl.vao);
     glGenBuffers(1, &impl.vbo);
     glGenBuffers(1, &impl.ibo);
@@ -293,15 +300,12 @@ void GlRenderer::DrawNotice(std::string_view text) {
     if (text.empty())
         return;
     const int size = static_cast<int>(std::lround(NoticePixels * m.scaleY));
-    if (!m.noticeFace) {
-        std::string error;
-        m.noticeFace = TextFace::Open(size, error);
-        if (!m.noticeFace)
-            return;
-    }
     if (m.noticeText != text || m.noticeSize != size || !m.noticeTexture.id) {
-        m.noticeFace->SetPixelSize(size);
-        m.noticeFace->Render(text, m.noticeImage);
+        // The one face of start-up, at the notice's size for this one text.
+        const int gameSize = m.face->PixelSize();
+        m.face->SetPixelSize(size);
+        m.face->Render(text, m.noticeImage);
+        m.face->SetPixelSize(gameSize);
         if (m.noticeImage.width < 1 || m.noticeImage.height < 1 ||
             !Upload(m.noticeTexture, m.noticeImage.width, m.noticeImage.height,
                     m.noticeImage.pixels.data()))
@@ -493,7 +497,10 @@ void GlRenderer::SetTextAlignment(TextAlignment alignment) {
 void GlRenderer::DrawText(std::string_view text, const RectF& layout) {
     Impl& m = *impl_;
     const ColorF c = Premultiplied(m.brush);
-    Impl::CachedText& t = m.Text(text);
+    // Lines wider than the layout rectangle wrap, in the drawable's pixels.
+    const int wrapWidth =
+        std::max(1, static_cast<int>(std::lround((layout.right - layout.left) * m.scaleX)));
+    Impl::CachedText& t = m.Text(text, wrapWidth);
     if (!t.texture.id || c.a <= 0)
         return;
     for (size_t n = 0; n < t.image.lines.size(); ++n) {

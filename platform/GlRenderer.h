@@ -8,10 +8,16 @@
 #include "gfx/Image.h"
 #include "platform/PlayArea.h"
 
+class TextFace;
+
 class GlRenderer final : public RenderTarget {
 public:
     // Needs a current OpenGL 3.3 core context (a window's or an offscreen one).
-    // Returns null and the reason when the context or the text font is unusable.
+    // Returns null and the reason when the context is unusable. `face` is the
+    // text face, made once at start-up, kept over every re-creation.
+    static std::unique_ptr<GlRenderer> Create(std::shared_ptr<TextFace> face, std::string& error);
+    // The same with a face of its own (offscreen renderers); null and the
+    // reason also when no font can be opened.
     static std::unique_ptr<GlRenderer> Create(std::string& error);
     ~GlRenderer() override;
 

@@ -30,6 +30,8 @@ expect() {
   return 0
 }
 
+printf '# VORTANIX input recording\n# edition a\n# version 1\n5 down 37\n# frames 9\n' >rec_a.txt
+printf '# VORTANIX input recording\n# edition b\n# version 1\n5 down 37\n' >cut_b.txt
 for game in "$@"; do
   name=$(basename "$game")
   expect "$game" 0 "^usage: $name \[OPTION\]" - --help
@@ -37,6 +39,13 @@ for game in "$@"; do
   expect "$game" 2 - "^$name: unknown option '--bogus'" --bogus
   expect "$game" 2 - "^usage: $name" --help --bogus
   expect "$game" 2 - "unknown option 'extra'" extra
+  expect "$game" 2 - "^$name: --replay: nothing.txt: cannot open" --replay nothing.txt
+  expect "$game" 2 - "^$name: --record: no/such/folder.txt: cannot write" --record no/such/folder.txt
+  expect "$game" 2 - "cannot be used together" --record new.txt --replay rec_a.txt
 done
+# Recordings of the other edition, or cut off, name the file and line.
+expect "$2" 2 - "^stgame_b: --replay: rec_a.txt:2: a recording of edition a; stgame_b plays edition b" --replay rec_a.txt
+expect "$1" 2 - "^stgame_a: --replay: cut_b.txt:2: a recording of edition b" --replay cut_b.txt
+expect "$2" 2 - "^stgame_b: --replay: cut_b.txt:4: no '# frames N' line at the end" --replay cut_b.txt
 [ "$failures" = 0 ] && echo "command line: all good"
 exit $((failures > 0))

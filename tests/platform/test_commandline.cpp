@@ -88,9 +88,11 @@ TEST(CommandLine, ExitCodesAndStreams) {
 }
 
 TEST(CommandLine, ValuesSetTheirOptions) {
-    char folder[] = "/tmp/vx_cli_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string dir = folder;
+    const std::string dir =
+        (std::filesystem::temp_directory_path() /
+         ("vx_cli_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+          std::to_string(reinterpret_cast<uintptr_t>(this))))
+            .string();
     std::filesystem::create_directories(dir + "/images");
     std::filesystem::create_directories(dir + "/sound");
     for (const std::vector<std::string>& args :

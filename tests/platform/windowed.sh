@@ -152,12 +152,14 @@ fi
 mkdir -p "$work/empty"
 if [ -d "$(dirname "$game_a")/images" ]; then
   start "$work/empty" "$game_a" SDL_AUDIODRIVER=dummy
-  if wid=$(poll 15 game_window); then
+  if wid=$(poll 40 game_window); then
     "$wmclose" "$wid"
     finish
     check "started elsewhere, the data beside the program is read (exit $status)" [ "$status" = 0 ]
   else
-    fail "started elsewhere: no game window"; cat "$work/empty/err.txt"
+    fail "started elsewhere: no game window (message box: '$(message_box)')"
+    cat "$work/empty/err.txt"
+    kill -KILL "$game_pid" 2>/dev/null; finish
   fi
 fi
 

@@ -360,3 +360,52 @@ TEST(RendererKinds, EveryKindBuildsAndNoOtherDoes) {
 }
 
 } // namespace
+
+#include <filesystem>
+
+#include "platform/Text.h"
+
+namespace {
+
+// The text face is made once, before any device: after a device loss the new
+// renderer draws the same text although the font file has gone away.
+TEST(TextFaceOverADeviceLoss, TextDrawsWithTheFontFileRenamedAway) {
+    std::string error;
+    std::unique_ptr<TextFace> found = TextFace::Open(GameTextPixels, error);
+    ASSERT_TRUE(found) << error;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("vx_font_" + std::to_string(reinterpret_cast<uintptr_t>(&found)));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path copy = folder / "face.ttc", away = folder / "gone.ttc";
+    std::filesystem::copy_file(found->File(), copy);
+    std::shared_ptr<TextFace> face =
+        TextFace::OpenFile(copy.string(), found->Index(), GameTextPixels, error);
+    ASSERT_TRUE(face) << error;
+    std::filesystem::rename(copy, away);
+    std::filesystem::remove(away);
+
+    std::unique_ptr<OffscreenContext> context = OffscreenContext::Create(W, H, error);
+    ASSERT_TRUE(context) << error;
+    std::vector<uint8_t> before, after;
+    for (std::vector<uint8_t>* pixels : {&before, &after}) {
+        std::unique_ptr<GlRenderer> renderer = GlRenderer::Create(face, error);
+        ASSERT_TRUE(renderer) << error;
+        context->Bind();
+        renderer->BeginDraw(W, H);
+        renderer->Clear(ColorF{0, 0, 0, 1});
+        renderer->SetTextAlignment(TextAlignment::Center);
+        renderer->SetColor(ColorF{1, 1, 0, 1});
+        renderer->DrawText("敵帝国軍戦闘機\nGAME CLEAR", RectF{0, 280, 600, 300});
+        renderer->EndDraw();
+        context->ReadPixels(*pixels);
+    } // the renderer goes with its device, as on a loss
+    std::filesystem::remove_all(folder);
+    size_t yellow = 0;
+    for (size_t i = 0; i < before.size(); i += 4)
+        yellow += before[i] > 200 && before[i + 1] > 200 && before[i + 2] < 50;
+    EXPECT_GT(yellow, 2000u) << "the text was drawn";
+    EXPECT_TRUE(before == after) << "the same text after the loss";
+}
+
+} // namespace

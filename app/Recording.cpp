@@ -1,0 +1,186 @@
+#include "app/Recording.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "game/Frame.h"
+
+namespace {
+
+constexpr std::uintmax_t MaxRecordingBytes = 64 << 20;
+
+const char* EditionLetter() {
+    return SecondEdition ? "b" : "a";
+}
+
+// A folder or a missing file has no size.
+bool ReadAll(const std::string& path, std::string& text, std::string& error) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = path + ": cannot open: " + ec.message();
+        return false;
+    }
+    if (size > MaxRecordingBytes) {
+        error = path + ": larger than a recording can be (64 MiB)";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    if (!(all << in.rdbuf()) && size > 0) {
+        error = path + ": cannot read: " + std::strerror(errno);
+        return false;
+    }
+    text = all.str();
+    return true;
+}
+
+} // namespace
+
+bool LoadRecording(const std::string& path, Recording& recording, std::string& error,
+                   std::string& warning) {
+    std::string text;
+    if (!ReadAll(path, text, error))
+        return false;
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            error = path + ":" + std::to_string(lines.size() + 1) +
+                    ": the line is cut off: the recording is truncated";
+            return false;
+        }
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    auto bad = [&](size_t number, const std::string& why) {
+        error = path + ":" + std::to_string(number) + ": " + why;
+        return false;
+    };
+    if (lines.empty() || lines[0] != RecordingMagic)
+        return bad(1, std::string("not a recording: it must begin with '") + RecordingMagic + "'");
+    if (lines.size() < 3)
+        return bad(lines.size() + 1, "the recording ends inside its header: it is truncated");
+    if (lines[1] != "# edition a" && lines[1] != "# edition b")
+        return bad(2, "expected '# edition a' or '# edition b', not '" + lines[1] + "'");
+    if (lines[1].back() != EditionLetter()[0])
+        return bad(2, std::string("a recording of edition ") + lines[1].back() + "; " +
+                          ProgramName() + " plays edition " + EditionLetter());
+    if (!lines[2].starts_with("# version "))
+        return bad(3, "expected '# version <version>', not '" + lines[2] + "'");
+    if (lines[2] != "# version " VX_VERSION)
+        warning = path + ": recorded by version " + lines[2].substr(10) + ", played by " VX_VERSION;
+
+    // The end line is written when the run ends; without it the game was
+    // killed or the file cut short.
+    size_t last = lines.size();
+    while (last > 3 && lines[last - 1].find_first_not_of(" \t") == std::string::npos)
+        --last;
+    const std::string endPrefix = "# frames ";
+    const std::string& end = lines[last - 1];
+    long frames = -1;
+    if (last <= 3 || !end.starts_with(endPrefix))
+        return bad(last, "no '# frames N' line at the end: the recording is truncated");
+    auto r = std::from_chars(end.data() + endPrefix.size(), end.data() + end.size(), frames);
+    if (r.ec != std::errc() || r.ptr != end.data() + end.size() || frames < 0)
+        return bad(last, "expected '# frames N' with N a whole number, not '" + end + "'");
+    for (size_t i = 3; i + 1 < last; ++i)
+        if (lines[i].starts_with(endPrefix))
+            return bad(i + 1, "a '# frames' line before the end");
+
+    std::vector<KeyEvent> events;
+    if (!LoadKeyEvents(path, events, error))
+        return false;
+    // A key can change after the last paint, before the window closed.
+    for (const KeyEvent& e : events)
+        if (e.frame > frames + 1) {
+            error = path + ": an event for frame " + std::to_string(e.frame) +
+                    ", after the last frame " + std::to_string(frames);
+            return false;
+        }
+    recording.events = std::move(events);
+    recording.frames = frames;
+    return true;
+}
+
+InputRecorder::~InputRecorder() {
+    Close();
+}
+
+bool InputRecorder::Open(const std::string& path, std::string& error) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        error = path + ": cannot write: " + std::strerror(errno);
+        return false;
+    }
+    std::fprintf(file_, "%s\n# edition %s\n# version %s\n", RecordingMagic, EditionLetter(),
+                 VX_VERSION);
+    std::fflush(file_);
+    return true;
+}
+
+// The change takes effect in the next frame the window runs.
+void InputRecorder::KeyChanged(int vk, bool down) {
+    if (!file_)
+        return;
+    std::fprintf(file_, "%ld %s %d\n", static_cast<long>(FrameCount) + 1, down ? "down" : "up", vk);
+    std::fflush(file_);
+}
+
+void InputRecorder::Close() {
+    if (!file_)
+        return;
+    std::fprintf(file_, "# frames %ld\n", static_cast<long>(FrameCount));
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+FrameLog::~FrameLog() {
+    if (digests_)
+        std::fclose(digests_);
+}
+
+bool FrameLog::OpenDigests(const std::string& path, std::string& error) {
+    digests_ = std::fopen(path.c_str(), "wb");
+    if (!digests_)
+        error = path + ": cannot write: " + std::strerror(errno);
+    return digests_ != nullptr;
+}
+
+void FrameLog::BeforeFrame(int32_t frame) {
+    if (replay_)
+        DeliverKeyEvents(replay_->events, next_, frame);
+    if (digests_) {
+        recorder_.BeginFrame(frame, StageTime);
+    }
+}
+
+RenderTarget& FrameLog::Target(RenderTarget& device) {
+    if (!digests_)
+        return device;
+    target_.emplace(device, recorder_);
+    return *target_;
+}
+
+SoundPlayer& FrameLog::Sound(SoundPlayer& sound) {
+    if (!digests_)
+        return sound;
+    sound_.emplace(sound, recorder_);
+    return *sound_;
+}
+
+void FrameLog::AfterFrame(int32_t frame) {
+    if (!digests_)
+        return;
+    std::fprintf(digests_, "%ld %016llx\n", static_cast<long>(frame),
+                 static_cast<unsigned long long>(recorder_.Digest()));
+    std::fflush(digests_);
+}

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# A real play, recorded, gives back frame for frame what the window drew:
+# under Xvfb the game is played with xdotool while it records its keys and
+# logs the digest of every painted frame; stgame_trace --input then replays
+# the recording headless, and the game replays it in the window, and both
+# must match every logged frame.
+#   replay.sh GAME TRACE VX_WMCLOSE SECONDS EDITION
+set -uo pipefail
+game=$1 trace=$2 wmclose=$3 seconds=$4 edition=$5
+title='VORTANIX SF SHOOTING GAME DIRECT 2D'
+work=$(mktemp -d)
+xvfb_pid="" game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  if [ -n "${VX_KEEP_REPLAY:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "no Xvfb display could be started"
+export DISPLAY=:$(head -1 "$work/display") LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER
+cd "$work"
+
+window() {
+  local id
+  for _ in $(seq 150); do
+    id=$(xdotool search --name "^$title\$" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$game_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# --- Play, recording.
+timeout -s KILL $((seconds + 60)) "$game" --record play.txt --frame-digests window.txt \
+  2>play.err & game_pid=$!
+wid=$(window) || fail "no game window: $(cat play.err)"
+xdotool windowfocus "$wid"; sleep 0.3
+keys=(Left Right Up Down space KP_Left KP_Right)
+RANDOM=12
+end=$((SECONDS + seconds)) away_done=0
+while [ $SECONDS -lt $end ]; do
+  key=${keys[RANDOM % ${#keys[@]}]}
+  xdotool keydown "$key"; sleep "0.$((RANDOM % 6))$((RANDOM % 10))"
+  # Once, half way: the focus goes elsewhere with the key held, and comes back.
+  if [ $away_done = 0 ] && [ $SECONDS -ge $((end - seconds / 2)) ]; then
+    xdotool windowfocus "$(xwininfo -root | awk '/Window id/{print $4}')"; sleep 0.5
+    xdotool windowfocus "$wid"; sleep 0.3
+    away_done=1
+  fi
+  xdotool keyup "$key"; sleep "0.0$((RANDOM % 10))"
+done
+"$wmclose" "$wid"
+wait "$game_pid"; status=$?; game_pid=""
+[ "$status" = 0 ] || fail "the recording run exited with $status: $(cat play.err)"
+
+frames=$(sed -n 's/^# frames //p' play.txt)
+events=$(grep -c '^[0-9]' play.txt)
+logged=$(wc -l <window.txt)
+echo "played ${seconds}s: $frames frames, $events key events"
+[ "$frames" = "$logged" ] || fail "the recording says $frames frames, the window logged $logged"
+[ "$events" -ge $((seconds * 2)) ] || fail "only $events key events were recorded"
+head -3 play.txt | diff - <(printf '# VORTANIX input recording\n# edition %s\n# version ' "$edition"; \
+  sed -n 3p play.txt | cut -c11-) >/dev/null || fail "header: $(head -3 play.txt)"
+
+# --- Headless.
+"$trace" --edition "$edition" --input play.txt --frames "$frames" >headless.txt ||
+  fail "stgame_trace refused the recording"
+cmp -s window.txt headless.txt ||
+  fail "headless replay differs from the window from frame $(cmp window.txt headless.txt | awk '{print $NF}')"
+echo "headless replay: all $frames frames equal"
+
+# --- In the window: it ends by itself after the last frame.
+timeout -s KILL $((seconds + 60)) "$game" --replay play.txt --frame-digests replayed.txt \
+  2>replay.err & game_pid=$!
+wid=$(window) || fail "no replay window: $(cat replay.err)"
+# The keyboard is ignored during a replay.
+xdotool windowfocus "$wid"; xdotool key Left Right space
+wait "$game_pid"; status=$?; game_pid=""
+[ "$status" = 0 ] || fail "the replay exited with $status: $(cat replay.err)"
+cmp -s window.txt replayed.txt ||
+  fail "the window's replay differs ($(wc -l <replayed.txt) frames): $(cmp window.txt replayed.txt)"
+echo "window replay: all $frames frames equal, then exit 0"

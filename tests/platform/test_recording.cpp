@@ -1,0 +1,116 @@
+// Recordings: what the recorder writes reads back, and every damaged or
+// foreign recording is refused naming its file and line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/Recording.h"
+#include "game/World.h"
+
+namespace {
+
+class RecordingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SecondEdition = false;
+        FrameCount = 0;
+        path = (std::filesystem::temp_directory_path() /
+                ("vx_recording_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".txt"))
+                   .string();
+    }
+    void TearDown() override {
+        std::filesystem::remove(path);
+        SecondEdition = false;
+        FrameCount = 0;
+    }
+    void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+    std::string path;
+};
+
+TEST_F(RecordingTest, WhatIsRecordedReadsBack) {
+    {
+        InputRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.Open(path, error)) << error;
+        FrameCount = 0;
+        recorder.KeyChanged(37, true); // before the first frame
+        FrameCount = 41;
+        recorder.KeyChanged(32, true);
+        recorder.KeyChanged(37, false);
+        FrameCount = 99;
+        recorder.KeyChanged(32, false); // after the last paint, before the close
+        // Flushed as it goes: all there before the end line.
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, "# VORTANIX input recording\n# edition a\n# version " VX_VERSION
+                        "\n1 down 37\n42 down 32\n42 up 37\n100 up 32\n");
+    }
+    Recording recording;
+    std::string error, warning;
+    ASSERT_TRUE(LoadRecording(path, recording, error, warning)) << error;
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(recording.frames, 99);
+    ASSERT_EQ(recording.events.size(), 4u);
+    EXPECT_EQ(recording.events[1].frame, 42);
+    EXPECT_TRUE(recording.events[1].down);
+    EXPECT_EQ(recording.events[1].vk, 32);
+}
+
+TEST_F(RecordingTest, BadRecordingsNameFileAndLine) {
+    const std::string header =
+        "# VORTANIX input recording\n# edition a\n# version " VX_VERSION "\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error; // after "<path>"
+    } cases[] = {
+        {"empty", "", ":1: not a recording"},
+        {"garbage",
+         "\x7f"
+         "ELF\x01\x02\n",
+         ":1: not a recording"},
+        {"a plain trace input", "1 down 37\n", ":1: not a recording"},
+        {"the other edition", "# VORTANIX input recording\n# edition b\n# version 1\n# frames 9\n",
+         ":2: a recording of edition b; stgame_a plays edition a"},
+        {"no edition", "# VORTANIX input recording\n# edition\n# version 1\n# frames 9\n",
+         ":2: expected '# edition a' or '# edition b'"},
+        {"header cut short", "# VORTANIX input recording\n# edition a\n",
+         ":3: the recording ends inside"},
+        {"line cut off", header + "5 down 37\n7 do", ":5: the line is cut off"},
+        {"no end line", header + "5 down 37\n7 up 37\n", ":5: no '# frames N' line"},
+        {"bad end line", header + "# frames many\n", ":4: expected '# frames N'"},
+        {"end line inside", header + "# frames 3\n5 down 37\n# frames 9\n",
+         ":4: a '# frames' line before"},
+        {"bad event", header + "5 down 37\n6 sideways 37\n# frames 9\n", ":5: action must be"},
+        {"bad key", header + "5 down 256\n# frames 9\n", ":4: key must be"},
+        {"event far after the end", header + "12 down 37\n# frames 9\n", ": an event for frame 12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.text);
+        Recording recording;
+        std::string error, warning;
+        EXPECT_FALSE(LoadRecording(path, recording, error, warning));
+        EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
+    }
+    Recording recording;
+    std::string error, warning;
+    EXPECT_FALSE(LoadRecording(path + ".missing", recording, error, warning));
+    EXPECT_NE(error.find(".missing: cannot open"), std::string::npos) << error;
+}
+
+TEST_F(RecordingTest, OtherVersionsAndWindowsLineEndsAreRead) {
+    Write("# VORTANIX input recording\r\n# edition b\r\n# version 0.9\r\n3 down 32\r\n# frames "
+          "3\r\n\n");
+    SecondEdition = true;
+    Recording recording;
+    std::string error, warning;
+    ASSERT_TRUE(LoadRecording(path, recording, error, warning)) << error;
+    EXPECT_EQ(recording.frames, 3);
+    EXPECT_NE(warning.find("recorded by version 0.9"), std::string::npos) << warning;
+}
+
+} // namespace

@@ -12,10 +12,10 @@ export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
-failures=0
+failures=0 passes=0
 step() { # name, command...
   local name=$1; shift
-  if "$@" >"$work/$name.log" 2>&1; then echo "ok: $name"; else
+  if "$@" >"$work/$name.log" 2>&1; then echo "ok: $name"; passes=$((passes + 1)); else
     echo "FAIL: $name"; tail -40 "$work/$name.log"; failures=$((failures + 1)); fi
 }
 
@@ -36,7 +36,8 @@ same_stages a >"$work/stages_a.log" 2>&1 & pid_a=$!
 same_stages b >"$work/stages_b.log" 2>&1 & pid_b=$!
 for edition in a b; do
   pid=pid_$edition
-  if wait "${!pid}"; then echo "ok: three busy stages of edition $edition, digests as released"; else
+  if wait "${!pid}"; then echo "ok: three busy stages of edition $edition, digests as released"
+    passes=$((passes + 1)); else
     echo "FAIL: three busy stages of edition $edition"; tail -40 "$work/stages_$edition.log"
     failures=$((failures + 1)); fi
 done
@@ -44,4 +45,5 @@ done
 for target in picture sound trace_input; do
   step "fuzz_corpus_$target" "$check/bin/fuzz_$target" -runs=0 "$root/tests/fuzz/corpus/$target"
 done
-[ "$failures" -eq 0 ] || { echo "$failures sanitizer check(s) failed"; exit 1; }
+echo "sanitize: $passes passed, $failures failed"
+[ "$failures" -eq 0 ] || exit 1

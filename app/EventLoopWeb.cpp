@@ -37,12 +37,18 @@ void AnimationFrame(void* arg) {
         // The page may keep the paint times: as each paint starts, so they
         // show the clock rather than how long drawing took.
         if (event.type == PaintEvent)
-            EM_ASM({ if (Module["onPaint"]) Module["onPaint"](); });
+            EM_ASM({
+                if (Module["onPaint"])
+                    Module["onPaint"]();
+            });
         const int32_t framesBefore = FrameCount;
         if (WndProc(context, event) == Dispatch::Quit || !AfterEvent(framesBefore)) {
             // A page cannot close itself: it says the game has ended.
             emscripten_cancel_main_loop();
-            EM_ASM({ if (Module["onQuit"]) Module["onQuit"](); });
+            EM_ASM({
+                if (Module["onQuit"])
+                    Module["onQuit"]();
+            });
             return;
         }
     }

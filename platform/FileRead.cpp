@@ -30,7 +30,7 @@ std::string OpenError(const std::string& path, int error) {
             if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
                 return "is a link to a file that does not exist";
 #else
-        (void)path; // no links to tell apart here
+            (void)path; // no links to tell apart here
 #endif
             return "no such file";
         }

@@ -182,8 +182,7 @@ struct ShaderPair {
 };
 const ShaderPair BitmapShaders{{VertexCommon, BitmapVertex}, {BitmapFragment}, 0, 1};
 const ShaderPair OpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {OpaqueBitmapFragment}};
-const ShaderPair LineShaders{{VertexCommon, SegmentVertex},
-                             {CoverageCommon, LineFragment}};
+const ShaderPair LineShaders{{VertexCommon, SegmentVertex}, {CoverageCommon, LineFragment}};
 const ShaderPair GlowShaders{{VertexCommon, SegmentVertex}, {GlowFragment}, 4};
 const ShaderPair EllipseShaders{{VertexCommon, EllipseVertex}, {EllipseFragment}};
 

@@ -7,7 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Pcm pcm;
     std::string why;
-    if (DecodeSound(data, size, pcm, why) && (pcm.bytes.empty() || pcm.bytes.size() > MaxSoundPcmBytes))
+    if (DecodeSound(data, size, pcm, why) &&
+        (pcm.bytes.empty() || pcm.bytes.size() > MaxSoundPcmBytes))
         std::abort();
     return 0;
 }

@@ -81,8 +81,9 @@ bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::
         error = path + ": " + why;
         return false;
     }
-    return ParseKeyEvents(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                          path, events, error);
+    return ParseKeyEvents(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path, events,
+        error);
 }
 
 bool ParseKeyEvents(std::string_view text, const std::string& path, std::vector<KeyEvent>& events,

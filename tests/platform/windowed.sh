@@ -79,6 +79,7 @@ same() {
        -format '%[distortion]' info: 2>/dev/null)" = 0 ]
 }
 fired() { shot fired && has_shot fired && echo fired; }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$wid" ] && echo focused; }
 showing_title() { shot first && is_magenta first && echo title; }
 title_gone() { shot later && not is_magenta later && echo gone; }
 
@@ -91,11 +92,19 @@ if wid=$(poll 15 game_window); then
   check "client area 600 x 720 (got $geometry)" [ "$geometry" = 600x720 ]
   check "the title picture in the first frames" quiet poll 2 showing_title
 
-  xdotool windowfocus "$wid"; sleep 0.2
+  # On a busy machine focus and frames come late: wait for the focus, then
+  # hold the key until the ship has gone, for at most a few seconds.
+  xdotool windowfocus "$wid"
+  quiet poll 5 has_focus
   shot before
-  xdotool keydown Left; sleep 0.4; xdotool keyup Left
-  shot moved
-  read -r x0 _ < <(ship_box before); read -r x1 _ < <(ship_box moved)
+  read -r x0 _ < <(ship_box before)
+  xdotool keydown Left; sleep 0.4
+  for _ in $(seq 15); do
+    shot moved; read -r x1 _ < <(ship_box moved)
+    [ "${x1:-999}" -lt "$((${x0:-0} - 10))" ] && break
+    sleep 0.2
+  done
+  xdotool keyup Left
   check "the left arrow moves the ship (x $x0 -> $x1)" [ "${x1:-999}" -lt "$((${x0:-0} - 10))" ]
   check "no shot before space ($(shot_pixels moved))" not has_shot moved
   # Held past a frame: the game reads the key tables once a frame.

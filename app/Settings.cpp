@@ -135,7 +135,7 @@ std::string ConfigHome() {
     const char* appData = std::getenv("APPDATA");
     return appData && *appData ? appData : "";
 #else
-    // The base directory spec: a relative value is to be ignored.
+    // XDG_CONFIG_HOME counts only when it is an absolute path.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/')
         return config;

@@ -151,24 +151,24 @@ bool DecodeWav(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
     if (!WavFits(data, size, why))
         return false;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length)) {
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &samples, &length)) {
         why = std::string("cannot decode the WAV file: ") + SDL_GetError();
         return false;
     }
-    const uint64_t frameBytes = uint64_t(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    const uint64_t frameBytes = uint64_t(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
     const double seconds =
-        frameBytes && spec.freq > 0 ? double(length) / frameBytes / spec.freq : 0;
+        frameBytes && wav.freq > 0 ? double(length) / frameBytes / wav.freq : 0;
     if (seconds > MaxSoundSeconds) {
         why = TooLong(seconds);
     } else if (length == 0) {
         why = "holds no sound";
     } else {
-        pcm.format = spec.format;
-        pcm.rate = spec.freq;
-        pcm.channels = spec.channels;
+        pcm.format = wav.format;
+        pcm.rate = wav.freq;
+        pcm.channels = wav.channels;
         pcm.bytes.assign(samples, samples + length);
     }
     SDL_FreeWAV(samples);

@@ -7,7 +7,7 @@ set -uo pipefail
 game=$1 trace=$2
 here=$(cd "$(dirname "$0")" && pwd)
 convert=/usr/bin/convert import=/usr/bin/import compare=/usr/bin/compare
-title='VORTANIX SF SHOOTING GAME DIRECT 2D'
+. "$here/x11.sh" # title, poll, game_window
 
 work=$(mktemp -d)
 xvfb_pid="" game_pid=""
@@ -44,15 +44,6 @@ start() {
   game_pid=$!
 }
 finish() { wait "$game_pid"; status=$?; game_pid=""; }
-poll() {
-  local tries=$(($1 * 10)) out; shift
-  for _ in $(seq "$tries"); do
-    out=$("$@" 2>/dev/null) && [ -n "$out" ] && { echo "$out"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-game_window() { xdotool search --name "^$title\$" | head -1; }
 viewable() { xwininfo -id "$wid" | grep -q IsViewable && echo yes; }
 # The focus can go only to a window that is mapped already.
 focus() { poll 5 viewable >/dev/null; xdotool windowfocus "$wid"; }

@@ -159,8 +159,7 @@ bool DecodeWav(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
         return false;
     }
     const uint64_t frameBytes = uint64_t(SDL_AUDIO_BITSIZE(wav.format) / 8) * wav.channels;
-    const double seconds =
-        frameBytes && wav.freq > 0 ? double(length) / frameBytes / wav.freq : 0;
+    const double seconds = frameBytes && wav.freq > 0 ? double(length) / frameBytes / wav.freq : 0;
     if (seconds > MaxSoundSeconds) {
         why = TooLong(seconds);
     } else if (length == 0) {

@@ -56,6 +56,13 @@ void Gamepads::OnEvent(WindowContext& window, const SDL_Event& event) {
     Update(window);
 }
 
+bool Gamepads::Holds(int vk) const {
+    for (int k = 0; k < PadKeyCount; ++k)
+        if (PadKeyCodes[k] == vk)
+            return (held_ & (1 << k)) != 0;
+    return false;
+}
+
 // Only changes are delivered, once for all pads: a key held on two pads is
 // let go when the last lets go.
 void Gamepads::Update(WindowContext& window) {

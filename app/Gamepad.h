@@ -30,14 +30,16 @@ public:
     // Controller events: plugged in, pulled out, buttons and axes.
     void OnEvent(WindowContext& window, const SDL_Event& event);
     size_t Count() const { return pads_.size(); }
+    // Whether some pad holds the key `vk` now.
+    bool Holds(int vk) const;
+    // Reads every pad again and delivers what changed, as at focus-in.
+    void Update(WindowContext& window);
 
 private:
     struct Pad {
         SDL_JoystickID id;
         SDL_GameController* controller;
     };
-    void Update(WindowContext& window);
-
     std::vector<Pad> pads_;
     uint8_t held_ = 0; // the keys all pads together hold now
 };

@@ -91,11 +91,14 @@ void ApplyHeldUps(WindowContext& window, const SDL_Event* next) {
     window.heldUps.clear();
 }
 
-// A key that stayed down over the focus loss but is no longer held was let go
-// while another window had the keys: it counts as released now.
+// A key that stayed down over the focus loss but is no longer held, on the
+// keyboard or a pad, was let go while another window had the keys: it counts
+// as released now.
 void ReleaseKeysLetGoWhileAway(WindowContext& window) {
     if (window.keyboardIgnored)
         return;
+    if (window.gamepads)
+        window.gamepads->Update(window);
     int count = 0;
     const Uint8* state = window.keyboardState(&count);
     bool held[256] = {};
@@ -113,7 +116,7 @@ void ReleaseKeysLetGoWhileAway(WindowContext& window) {
         held[VirtualKeyOf(key)] = true;
     }
     for (int vk = 1; vk < 256; ++vk)
-        if (KeyDown[vk] && !held[vk])
+        if (KeyDown[vk] && !held[vk] && !(window.gamepads && window.gamepads->Holds(vk)))
             SetKey(window, vk, false);
 }
 

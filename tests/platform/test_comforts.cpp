@@ -280,6 +280,12 @@ protected:
         SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y));
         Pump();
     }
+    void Focus(Uint8 what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        WndProc(window, event);
+    }
     void Frames(int n) {
         SDL_Event paint{};
         paint.type = PaintEvent;
@@ -360,6 +366,36 @@ TEST_F(GamepadTest, TheStickSteersPastItsDeadZone) {
     EXPECT_EQ(KeyDown[40], 1);
     Stick(0, 0);
     EXPECT_EQ(KeyDown[40], 0);
+}
+
+// The keyboard's focus rule for the pad: a direction still held at focus-in
+// stays down (and the ship goes on moving), one let go while away is released.
+TEST_F(GamepadTest, ADirectionHeldOverAFocusLossStaysDown) {
+    struct Case {
+        const char* what;
+        bool heldAtFocusIn;
+        const char* changes;
+    } cases[] = {
+        {"held throughout", true, "37v "},
+        {"let go while away", false, "37v 37^ "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.text.clear();
+        Frames(2);
+        Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+        Focus(SDL_WINDOWEVENT_FOCUS_LOST);
+        EXPECT_EQ(WindowInactive.load(), 1);
+        if (!c.heldAtFocusIn)
+            Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+        Focus(SDL_WINDOWEVENT_FOCUS_GAINED);
+        EXPECT_EQ(KeyDown[37], c.heldAtFocusIn ? 1 : 0);
+        const float x0 = PlayerX;
+        Frames(3);
+        EXPECT_EQ(PlayerX < x0, c.heldAtFocusIn);
+        EXPECT_EQ(log.text, c.changes);
+        Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    }
 }
 
 TEST_F(GamepadTest, PullingThePadOutLetsGoOfItsKeys) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows zip holds what its README lists, in one folder, and the programs
-# need no DLL but Windows' own: everything else is linked in.
-#   zip.sh ZIP OBJDUMP
+# need no DLL but Windows' own: everything else is linked in. Each program
+# carries the menu icon as its icon resource, for Explorer and the taskbar.
+#   zip.sh ZIP OBJDUMP MENU_ICON_PNG
 set -uo pipefail
-zip=$1 objdump=$2
+zip=$1 objdump=$2 menu_icon=$3
 name=$(basename "$zip" .zip)
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 failures=0
@@ -35,5 +36,21 @@ for exe in stgame_a stgame_b stgame_trace; do
   dlls=$("$objdump" -p "$root/$exe.exe" | awk '/DLL Name:/ {print tolower($3)}')
   other=$(echo "$dlls" | grep -v -E "^($system)\.dll$")
   check "$exe.exe needs only Windows' DLLs${other:+ (also: $(echo $other))}" [ -z "$other" ]
+done
+
+# The icon group as Explorer reads it (wrestool rebuilds the .ico from the
+# resources): every size Windows asks for, the largest the menu icon itself.
+for exe in stgame_a stgame_b stgame_trace; do
+  rm -rf "$work/icon"; mkdir "$work/icon"
+  if wrestool -x -t 14 -o "$work/icon/$exe.ico" "$root/$exe.exe" 2>"$work/icon/errors" &&
+     [ -s "$work/icon/$exe.ico" ]; then
+    sizes=$(icotool -l "$work/icon/$exe.ico" | sed -nE 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=32.*/\1x\2/p' | sort -n | xargs)
+    check "$exe.exe has the icon in 16, 24, 32, 48, 64 and 256 px (has: $sizes)" \
+      [ "$sizes" = "16x16 24x24 32x32 48x48 64x64 256x256" ]
+    icotool -x -w 256 -o "$work/icon/256.png" "$work/icon/$exe.ico"
+    check "$exe.exe's 256 px icon is the menu icon" cmp -s "$work/icon/256.png" "$menu_icon"
+  else
+    fail "$exe.exe has no icon resource $(cat "$work/icon/errors")"
+  fi
 done
 [ "$failures" -eq 0 ] || { echo "$failures zip check(s) failed"; exit 1; }

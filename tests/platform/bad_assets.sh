@@ -154,8 +154,9 @@ row() {
   rm -rf "$dir"
 }
 
-for file in images/back01.png images/jiki1.png sound/bgm01.mp3 sound/bgm02.mp3 \
-            sound/bgm03.mp3 sound/bom2.mp3 sound/SHOT.mp3 sound/Loc2.mp3; do
+# Every file of the game's table (the list make_fixture.sh reads).
+mapfile -t files < <(awk '{print $2}' "$VX_ASSET_LIST")
+for file in "${files[@]}"; do
   row "$file" missing "box: $file: no such file"
 done
 row images/back01.png empty "box: images/back01.png: is empty"

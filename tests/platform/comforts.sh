@@ -34,8 +34,12 @@ settings=$XDG_CONFIG_HOME/vortanix/settings.ini
 data=$work/data
 bash "$here/make_fixture.sh" "$data" || exit 1
 # Music long enough to measure while the keys change it, and silent effects.
-for f in bgm01 bgm02 bgm03; do sox -n -r 44100 -c 2 "$data/sound/$f.mp3" synth 30 sine 440 vol 0.5; done
-for f in bom2 SHOT Loc2; do sox -n -r 44100 -c 2 "$data/sound/$f.mp3" synth 1 sine 440 vol 0; done
+while read -r -u 3 kind path name; do
+  case $kind:$name in
+    sound:bgm*) sox -n -r 44100 -c 2 "$data/$path" synth 30 sine 440 vol 0.5 ;;
+    sound:*) sox -n -r 44100 -c 2 "$data/$path" synth 1 sine 440 vol 0 ;;
+  esac
+done 3<"$VX_ASSET_LIST"
 
 audio=$work/audio.raw
 start() {

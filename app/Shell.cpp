@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -74,8 +75,24 @@ public:
         std::fprintf(stderr, "stgame: %s\n", failure.c_str());
     }
     void ShowMessage(const char* caption, const char* text) override {
+        if (beforeBox)
+            beforeBox();
         ShowMessageBox(caption, text);
     }
+    // Starts every file of the table decoding; LoadAssets then asks again,
+    // which changes nothing.
+    void StartAll() {
+        for (const AssetFile& asset : AssetFiles)
+            asset.kind == AssetKind::Picture ? WillLoadImage(asset.path)
+                                             : WillLoadSound(asset.path);
+    }
+    void StartPictures() {
+        for (const AssetFile& asset : AssetFiles)
+            if (asset.kind == AssetKind::Picture)
+                WillLoadImage(asset.path);
+    }
+
+    std::function<void()> beforeBox; // what goes before a message box shows
 
 private:
     std::string folder_;
@@ -84,6 +101,7 @@ private:
 // The process ends here; the audio thread is stopped first so that it cannot
 // run into the sound table as the statics go.
 int EndFailedStartup() {
+    Prefetch().Finish();
     DShowHLP::Shutdown();
     SDL_Quit();
     return 1;
@@ -109,14 +127,11 @@ public:
     void SetPaused(bool paused) override { SystemMixer().SetPaused(paused); }
 };
 
-// What settings.ini holds, with a damaged file told in one line.
-Settings RememberedSettings(const std::string& path) {
-    std::string problem;
-    Settings saved = LoadSettings(path, problem);
+// A damaged settings.ini told in one line.
+void TellSettingsProblem(const std::string& path, const std::string& problem) {
     if (!problem.empty())
         std::fprintf(stderr, "stgame: %s: %s; defaults used for it\n", path.c_str(),
                      problem.c_str());
-    return saved;
 }
 
 // Benchmark hook, not for players: VX_PROBE_FRAMES=N prints the steady clock
@@ -169,6 +184,14 @@ int RunGame(const ShellOptions& options) {
     if (!options.frameDigests.empty() && !frames.OpenDigests(options.frameDigests, fileError))
         return badFile("--frame-digests: " + fileError);
 
+    // The pictures decode from here on, while SDL, the audio device and the
+    // window with its OpenGL start (the sounds once the device's format is
+    // known). What fails is still told in the order of the steps below.
+    const std::string dataFolder =
+        options.dataFolder.empty() ? ChooseDataFolder(DataFolderCandidates()) : options.dataFolder;
+    SystemAssets assets(dataFolder);
+    assets.StartPictures();
+
     // Our layer in place of the platform's factories: video, events, timer.
     // The video back ends print their probing (Wayland's above all); the
     // failure line says what matters.
@@ -200,41 +223,51 @@ int RunGame(const ShellOptions& options) {
         std::fprintf(stderr, "stgame: no audio device, playing silently: %s\n",
                      SystemMixer().DeviceError().c_str());
 
-    const std::string dataFolder =
-        options.dataFolder.empty() ? ChooseDataFolder(DataFolderCandidates()) : options.dataFolder;
-    SystemAssets assets(dataFolder);
-    SetTextDataFolder(dataFolder);
-    std::string failure;
-    const bool loaded = LoadAssets(assets, failure);
-    Prefetch().Finish();
-    if (!loaded)
-        return EndFailedStartup(); // it has told why and shown its box
+    assets.StartAll();
 
-    ResetGame();
-
-    auto window = std::make_unique<GameWindow>();
-    if (!CreateDeviceIndependentResources(*window, error))
-        return StartupFailed("cannot make the drawing resources: " + error);
     // The command line wins for this run; a scale it gives is remembered.
     const std::string settingsPath = SettingsPath();
-    Settings saved = RememberedSettings(settingsPath);
+    std::string settingsProblem;
+    Settings saved = LoadSettings(settingsPath, settingsProblem);
     const bool scaleGiven = options.scale > 0 && options.scale != saved.scale;
     if (options.scale > 0)
         saved.scale = options.scale;
     SDL_Rect usableArea{0, 0, 0, 0};
     SDL_GetDisplayUsableBounds(0, &usableArea);
     const double scale = ChooseWindowScale(saved.scale, usableArea.w, usableArea.h);
-    // OpenGL is checked before the window shows, so that a machine without
-    // 3.3 never sees a black window. Mesa's loader chatter is folded into
-    // the line.
+    // The window, hidden, and the context it draws with, made while the files
+    // decode; OpenGL is checked before the window shows, so that a machine
+    // without 3.3 never sees a black window, and told after the files. Mesa's
+    // loader chatter is folded into the line.
+    auto window = std::make_unique<GameWindow>();
+    std::string glError;
     StderrCapture glChatter;
     const bool opened = window->Open(WindowTitle, ScaledSize(ClientWidth, scale),
-                                     ScaledSize(ClientHeight, scale), error);
-    const bool usable = opened && window->CheckOpenGl(error);
+                                     ScaledSize(ClientHeight, scale), glError);
+    const bool usable = opened && window->CheckOpenGl(glError);
     const std::string said = glChatter.Finish();
+
+    SetTextDataFolder(dataFolder);
+    assets.beforeBox = [&window] { window.reset(); };
+    std::string failure;
+    const bool loaded = LoadAssets(assets, failure);
+    assets.beforeBox = nullptr;
+    Prefetch().Finish();
+    if (!loaded) {
+        window.reset();
+        return EndFailedStartup(); // it has told why and shown its box
+    }
+
+    ResetGame();
+
+    if (!CreateDeviceIndependentResources(*window, error)) {
+        window.reset();
+        return StartupFailed("cannot make the drawing resources: " + error);
+    }
+    TellSettingsProblem(settingsPath, settingsProblem);
     if (!usable) {
         window.reset();
-        return StartupFailed((opened ? "" : "cannot open the window: ") + error +
+        return StartupFailed((opened ? "" : "cannot open the window: ") + glError +
                              (said.empty() ? "" : " (" + said + ")"));
     }
     window->SetIcon(WindowIconPng, WindowIconPngSize);

@@ -31,7 +31,9 @@ bool GameWindow::Open(const char* title, int width, int height, std::string& err
     // Not resizable, hence no maximise button either. On a high-density
     // display the drawable has more pixels than the window has points.
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    window_ = SDL_CreateWindow(title, x, y, width, height, flags);
+    // The title comes as the window shows: a hidden window is no one's to find.
+    title_ = title;
+    window_ = SDL_CreateWindow("", x, y, width, height, flags);
     if (!window_) {
         error = SDL_GetError();
         return false;
@@ -57,16 +59,18 @@ bool GameWindow::CheckOpenGl(std::string& error) {
         return false;
     }
     const std::string shortfall = GlContextShortfall();
-    SDL_GL_MakeCurrent(window_, nullptr);
-    SDL_GL_DeleteContext(context);
     if (!shortfall.empty()) {
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(context);
         error = "no OpenGL 3.3: the driver gives " + shortfall;
         return false;
     }
+    context_ = context;
     return true;
 }
 
 void GameWindow::Show() {
+    SDL_SetWindowTitle(window_, title_.c_str());
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
 }
@@ -88,11 +92,15 @@ RenderTarget* GameWindow::Target() {
 }
 
 bool GameWindow::CreateTarget(std::string& error) {
-    SDL_GLContext context = SDL_GL_CreateContext(window_);
+    // The context of the start-up check, else a new one after a loss.
+    SDL_GLContext context =
+        context_ ? static_cast<SDL_GLContext>(context_) : SDL_GL_CreateContext(window_);
     if (!context) {
         error = std::string("no ") + GlContextName + " context: " + SDL_GetError();
         return false;
     }
+    if (context_)
+        SDL_GL_MakeCurrent(window_, context);
     context_ = context;
     // Present at the display's refresh where the driver can; the frame timer
     // stays the only clock of the game.

@@ -16,16 +16,18 @@ public:
     GameWindow();
     ~GameWindow() override;
 
-    // A fixed-size window with this client area, hidden, centred in the
-    // usable area of the first display. False with the reason on failure.
+    // A fixed-size window with this client area, hidden and untitled until
+    // Show, centred in the usable area of the first display. False with the
+    // reason on failure.
     bool Open(const char* title, int width, int height, std::string& error);
 
     // The title bar's and the task switcher's picture, from PNG bytes; a
     // picture that does not decode leaves the window without one.
     void SetIcon(const unsigned char* png, unsigned long size);
 
-    // Makes and drops one context, so that a machine without OpenGL 3.3 is
-    // told so before the window shows. False with the reason.
+    // Makes the context the renderer will draw with, so that a machine
+    // without OpenGL 3.3 is told so before the window shows; the first
+    // CreateTarget takes it. False with the reason, and no context kept.
     bool CheckOpenGl(std::string& error);
     void Show();
     SDL_Window* Handle() const { return window_; }
@@ -51,4 +53,5 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     bool lossForced_ = false;
     std::string notice_;
+    std::string title_;
 };

@@ -16,10 +16,14 @@
 #endif
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 std::atomic<int> Terminal{2};
-}
+#ifndef VX_NO_CAPTURE
+std::recursive_mutex Turn; // recursive: a capture may run inside another on its thread
+#endif
+} // namespace
 
 int StderrCapture::TerminalFd() {
     return Terminal.load();
@@ -27,9 +31,13 @@ int StderrCapture::TerminalFd() {
 
 StderrCapture::StderrCapture() {
 #ifndef VX_NO_CAPTURE
+    Turn.lock();
+    turn_ = true;
     std::FILE* file = std::tmpfile();
-    if (!file)
+    if (!file) {
+        Finish();
         return;
+    }
     std::fflush(stderr);
     file_ = dup(fileno(file));
     std::fclose(file);
@@ -40,6 +48,7 @@ StderrCapture::StderrCapture() {
         if (file_ >= 0)
             close(file_);
         saved_ = file_ = -1;
+        Finish();
         return;
     }
     Terminal.store(saved_);
@@ -53,8 +62,12 @@ StderrCapture::~StderrCapture() {
 std::string StderrCapture::Finish() {
     std::string line;
 #ifndef VX_NO_CAPTURE
-    if (saved_ < 0)
+    if (saved_ < 0) {
+        if (turn_)
+            Turn.unlock();
+        turn_ = false;
         return line;
+    }
     std::fflush(stderr);
     dup2(saved_, 2);
     Terminal.store(2);
@@ -64,6 +77,8 @@ std::string StderrCapture::Finish() {
     const ssize_t n = pread(file_, text, sizeof text - 1, 0);
     close(file_);
     file_ = -1;
+    turn_ = false;
+    Turn.unlock();
     if (n <= 0)
         return line;
     text[n] = '\0';

@@ -1,6 +1,7 @@
 // Keeps what libraries print on stderr (libtiff warnings, ALSA probing) off
 // the terminal while it lives; the game prints one line of its own per fault,
-// and can fold what the library said into it.
+// and can fold what the library said into it. Captures on different threads
+// take turns, since fd 2 is the process's: each sees only its own chatter.
 #pragma once
 
 #include <string>
@@ -21,4 +22,5 @@ public:
 private:
     int saved_ = -1;
     int file_ = -1;
+    bool turn_ = false; // holds the process's one capture
 };

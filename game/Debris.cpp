@@ -39,7 +39,9 @@ void Release(DebrisParticle& p, int j, const EnemySlot& enemy) {
     p.state = 1;
 }
 
-void Fly(DebrisParticle& p, int j, RenderTarget& target) {
+// Moves and ages a flying particle; returns where it is drawn in this frame,
+// also when it has just aged out.
+RectF Fly(DebrisParticle& p, int j) {
     p.x += p.vx;
     p.y += p.vy;
     if (j <= LastSpark) {
@@ -47,15 +49,13 @@ void Fly(DebrisParticle& p, int j, RenderTarget& target) {
             p.age += 1;
         if (p.age >= SparkLife)
             p.state = 0;
+        return RectF{p.x - 8, p.y - 8, p.x + 8, p.y + 8};
     }
-    // Drawn in this frame even when it has just aged out.
-    if (j <= LastSpark) {
-        target.DrawBitmap(BitmapId::SpriteSheet, RectF{p.x - 8, p.y - 8, p.x + 8, p.y + 8},
-                          j <= LastSparkA ? SparkASprite : SparkBSprite);
-    } else {
-        target.DrawBitmap(BitmapId::SpriteSheet, RectF{p.x - 15, p.y - 15, p.x + 15, p.y + 15},
-                          ChunkSprite);
-    }
+    return RectF{p.x - 15, p.y - 15, p.x + 15, p.y + 15};
+}
+
+const RectF& SpriteOf(int j) {
+    return j > LastSpark ? ChunkSprite : j <= LastSparkA ? SparkASprite : SparkBSprite;
 }
 
 // The ship's box for debris, taken once per row: nothing in the row moves the ship.
@@ -105,18 +105,22 @@ void RunDebris(int slot, RenderTarget& target, SoundPlayer& sound) {
             if (enemy.dyingTime >= ReleasedPerBurst + 1)
                 RemoveEnemy(enemy);
         }
-        if (p.state == 1)
-            Fly(p, j, target);
-        else if (IsParked(p))
-            return parked.Note(j, true);
-        if (Gone(p, ship))
+        const bool flying = p.state == 1;
+        if (!flying && IsParked(p))
+            return true;
+        // Drawn after the rest of its run, which the drawing cannot tell: it
+        // sees nothing of the world.
+        const RectF drawn = flying ? Fly(p, j) : RectF{};
+        // A particle within the bounds of Gone is never at the park point.
+        const bool gone = Gone(p, ship);
+        if (gone)
             Park(p);
-        parked.Note(j, IsParked(p));
+        if (flying)
+            target.DrawBitmap(BitmapId::SpriteSheet, drawn, SpriteOf(j));
+        return gone;
     };
-    if (bursting) {
-        for (int j = 0; j < DebrisPerSlot; ++j)
-            run(j);
-    } else {
-        parked.ForEachUnparked(run);
-    }
+    if (bursting)
+        parked.RunAll(run);
+    else
+        parked.RunUnparked(run);
 }

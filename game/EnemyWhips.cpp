@@ -22,9 +22,12 @@ float TurnBySlot(int e) {
 }
 
 // Slots 0 to 2 have a whip record but never whip.
-constexpr WhipParams EnemyWhipParams{
-    EnemyWhips, 3,  EnemyCount - 1, FromEnemy, LowEnough, FarBelow, TurnBySlot, 24,     30,
-    30,         30, -100,           700,       -100,      868,      0x000AFF,   nullptr};
+constexpr WhipParams EnemyWhipParams{EnemyWhips, 3,         EnemyCount - 1,
+                                     FromEnemy,  LowEnough, FarBelow,
+                                     TurnBySlot, 24,        30,
+                                     30,         30,        -100,
+                                     700,        -100,      868,
+                                     0x000AFF,   nullptr,   EnemyWhipsParked};
 
 } // namespace
 

@@ -49,14 +49,12 @@ void RunFan(const Fan& fan, RenderTarget& target) {
             }
             if (Retired(fan, shot.y))
                 shot = ParkedShot;
-            fan.parked[i].Note(k, IsParked(shot));
+            return IsParked(shot);
         };
-        if (inBand) {
-            for (int k = 0; k < FanShotsPerSlot * FanGroups; ++k)
-                run(k);
-        } else {
-            fan.parked[i].ForEachUnparked(run);
-        }
+        if (inBand)
+            fan.parked[i].RunAll(run);
+        else
+            fan.parked[i].RunUnparked(run);
     }
 }
 

@@ -27,7 +27,7 @@ constexpr WhipParams OptionWhipParams{OptionWhips, 0,       OptionCount - 1,
                                       TurnBySide,  14,      20,
                                       30,          30,      -800,
                                       1400,        -100,    1168,
-                                      0x00AA00,    nullptr};
+                                      0x00AA00,    nullptr, OptionWhipsParked};
 
 } // namespace
 

@@ -35,12 +35,34 @@ struct ParkedSet {
                 return false;
         return true;
     }
-    // f(k) for each record k not known to be parked, in ascending order.
+    // f(k) for each record k not known to be parked, in ascending order; f
+    // returns whether k is parked after its run. Each word is written once,
+    // after its records have run, so f must not touch this set itself.
     template <typename F>
-    void ForEachUnparked(F f) const {
-        for (int w = 0; w < Words; ++w)
-            for (uint64_t m = ~bits[w] & WordMask(w); m != 0; m &= m - 1)
-                f(w * 64 + std::countr_zero(m));
+    void RunUnparked(F f) {
+        for (int w = 0; w < Words; ++w) {
+            uint64_t parked = bits[w];
+            for (uint64_t m = ~parked & WordMask(w); m != 0; m &= m - 1) {
+                const int b = std::countr_zero(m);
+                if (f(w * 64 + b))
+                    parked |= uint64_t{1} << b;
+                else
+                    parked &= ~(uint64_t{1} << b);
+            }
+            bits[w] = parked;
+        }
+    }
+    // The same for every record, known parked or not.
+    template <typename F>
+    void RunAll(F f) {
+        for (int w = 0; w < Words; ++w) {
+            uint64_t parked = 0;
+            const int n = w < N / 64 ? 64 : N % 64;
+            for (int b = 0; b < n; ++b)
+                if (f(w * 64 + b))
+                    parked |= uint64_t{1} << b;
+            bits[w] = parked;
+        }
     }
     void Note(int k, bool parked) {
         const uint64_t bit = uint64_t{1} << (k % 64);
@@ -60,3 +82,7 @@ extern ParkedSet<StreamShotsPerSlot> TwinStreamsParked[EnemyCount]; // both stre
 extern ParkedSet<FanGroups * FanShotsPerSlot> FanShotsAParked[EnemyCount];
 extern ParkedSet<FanGroups * FanShotsPerSlot> FanShotsBParked[EnemyCount];
 extern ParkedSet<DebrisPerSlot> DebrisParked[EnemyCount];
+// Per whip: its segments not flying.
+extern ParkedSet<WhipSegments> OptionWhipsParked[OptionCount];
+extern ParkedSet<WhipSegments> EnemyWhipsParked[EnemyCount];
+extern ParkedSet<WhipSegments> ShipWhipsParked[EnemyCount];

@@ -42,21 +42,28 @@ struct StepTable {
 };
 const StepTable Steps;
 
-void RunShot(EnemyShot& shot, const RingGroup& group, int j, const EnemySlot& enemy, bool inBand,
-             RenderTarget& target) {
+// Whether the shot is parked after its run. It is moved before it is drawn
+// where it stood, which the drawing cannot tell: it sees nothing of the world.
+bool RunShot(EnemyShot& shot, const RingGroup& group, const Step& step, const EnemySlot& enemy,
+             bool inBand, RenderTarget& target) {
     if (inBand && shot.state == 0) {
         shot.x = group.dx == 0 ? enemy.x : enemy.x + group.dx; // keeps a -0 as it is
         shot.y = enemy.y + group.dy;
         shot.state = 1;
     }
-    if (shot.state == 1) {
-        DrawGlowLine(target, group.color, PointF{shot.x, shot.y}, PointF{shot.x + 1, shot.y + 1});
-        const Step& step = Steps.of[group.speed][j];
+    const bool flying = shot.state == 1;
+    const PointF at{shot.x, shot.y};
+    if (flying) {
         shot.x += step.x;
         shot.y += step.y;
     }
-    if (shot.x <= -400 || shot.x >= 1000 || shot.y <= -400 || shot.y >= 1168)
+    // A shot within these bounds is never at the park point.
+    const bool out = shot.x <= -400 || shot.x >= 1000 || shot.y <= -400 || shot.y >= 1168;
+    if (out)
         shot = ParkedShot;
+    if (flying)
+        DrawGlowLine(target, group.color, at, PointF{at.x + 1, at.y + 1});
+    return out;
 }
 
 } // namespace
@@ -69,19 +76,15 @@ void RunRingShots(RenderTarget& target) {
         auto& parked = RingShotsParked[i];
         auto run = [&](int k) {
             const int j = k / RingGroups, g = k % RingGroups;
-            if (g >= groups) {
-                parked.Note(k, true);
-                return;
-            }
-            EnemyShot& shot = RingShots[g][i][j];
-            RunShot(shot, Groups[g], j, enemy, inBand, target);
-            parked.Note(k, IsParked(shot));
+            if (g >= groups)
+                return true;
+            const RingGroup& group = Groups[g];
+            return RunShot(RingShots[g][i][j], group, Steps.of[group.speed][j], enemy, inBand,
+                           target);
         };
-        if (inBand) {
-            for (int k = 0; k < RingShotsPerSlot * RingGroups; ++k)
-                run(k);
-        } else {
-            parked.ForEachUnparked(run);
-        }
+        if (inBand)
+            parked.RunAll(run);
+        else
+            parked.RunUnparked(run);
     }
 }

@@ -22,13 +22,25 @@ void Fire(ShotSlot (&table)[MaxShots], float x, float y) {
         }
 }
 
+// The enemies in play, in slot order, as the shots' pass sees them: nothing in
+// the pass moves an enemy or takes it out of play.
+struct Targets {
+    int count;
+    int slot[EnemyCount];
+
+    Targets() : count(0) {
+        for (int e = 0; e < EnemyCount; ++e)
+            if (Enemies[e].state > 0)
+                slot[count++] = e;
+    }
+};
+
 // Every enemy in play is tested, whatever the shot's state has become: one
 // shot hits each enemy it touches this frame, and an enemy stays hittable
 // until the enemy pass removes it later in the frame.
-void HitTest(ShotSlot& s, SoundPlayer& sound) {
-    for (EnemySlot& e : Enemies) {
-        if (e.state <= 0)
-            continue;
+void HitTest(ShotSlot& s, const Targets& targets, SoundPlayer& sound) {
+    for (int n = 0; n < targets.count; ++n) {
+        EnemySlot& e = Enemies[targets.slot[n]];
         const float dx = s.x - e.x, dy = s.y - e.y;
         if (dx * dx + dy * dy < 900) {
             s.state -= 1;
@@ -39,9 +51,10 @@ void HitTest(ShotSlot& s, SoundPlayer& sound) {
     }
 }
 
-// Drawn where they stand, then moved, then tested at the new point.
+// Drawn where they stand, then moved, then tested at the new point; no
+// targets: the shots pass through.
 void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxShots],
-              bool twinStreaks, bool hits) {
+              bool twinStreaks, const Targets* targets) {
     for (ShotSlot& s : table) {
         if (s.state < 1)
             continue;
@@ -52,8 +65,8 @@ void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxSho
             DrawGlowLine(target, ShotColor, PointF{s.x, s.y - 40}, PointF{s.x, s.y - 80});
         }
         s.y -= ShotSpeed;
-        if (hits)
-            HitTest(s, sound);
+        if (targets)
+            HitTest(s, *targets, sound);
         if (s.y < -32)
             s.state = 0;
     }
@@ -91,10 +104,12 @@ void FireVolley() {
 }
 
 void RunShots(RenderTarget& target, SoundPlayer& sound) {
-    const bool hits = !SecondEdition; // the second edition's shots pass through enemies
-    RunTable(target, sound, PlayerShots, true, hits);
+    // The second edition's shots pass through enemies.
+    const Targets inPlay;
+    const Targets* targets = SecondEdition ? nullptr : &inPlay;
+    RunTable(target, sound, PlayerShots, true, targets);
     for (int k = 0; k < OptionCount; ++k)
-        RunTable(target, sound, OptionShots[k], false, hits);
+        RunTable(target, sound, OptionShots[k], false, targets);
 }
 
 void DrawShip(RenderTarget& target) {

@@ -43,8 +43,8 @@ void Strike(Whip& whip, int e, int k) {
 }
 
 constexpr WhipParams ShipWhipParams{
-    ShipWhips, 0,  EnemyCount - 1, FromShip, InView, AtEnemy, BySide,   18,    25,
-    30,        30, -800,           1400,     -100,   1168,    0x00AA00, Strike};
+    ShipWhips, 0,  EnemyCount - 1, FromShip, InView, AtEnemy, BySide,   18,     25,
+    30,        30, -800,           1400,     -100,   1168,    0x00AA00, Strike, ShipWhipsParked};
 
 } // namespace
 

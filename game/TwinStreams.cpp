@@ -58,7 +58,7 @@ void RunTwinStreams(RenderTarget& target) {
         Spawn(i);
     for (int i = 0; i < EnemyCount; ++i) {
         const uint32_t color = i >= FirstCyanSlot ? 0x00FFFF : 0xFFF000;
-        TwinStreamsParked[i].ForEachUnparked([&](int j) {
+        TwinStreamsParked[i].RunUnparked([&](int j) {
             const Step& step = Steps.of[j];
             EnemyShot& a = TwinStreams[0][i][j];
             if (a.state == 1) {
@@ -75,7 +75,7 @@ void RunTwinStreams(RenderTarget& target) {
                 b.y += step.y;
             }
             Retire(b);
-            TwinStreamsParked[i].Note(j, IsParked(a) && IsParked(b));
+            return IsParked(a) && IsParked(b);
         });
     }
 }

@@ -42,12 +42,17 @@ void RunSlot(RenderTarget& target, const WhipParams& p, int slot) {
         s.vx = 0;
         s.vy = 0;
         s.state = 1;
+        if (p.parked)
+            p.parked[slot].Note(static_cast<int>(w.age), false);
     }
 
-    for (uint32_t k = 0; k <= LastSegment; ++k) {
+    // Whether segment k is not flying after its run. Only the launch above
+    // puts a segment in flight.
+    auto run = [&](int index) {
+        const uint32_t k = static_cast<uint32_t>(index);
         WhipSegment& s = w.segments[k];
         if (s.state != 1)
-            continue;
+            return true;
         // age is re-read per segment: the hook or a retirement may idle the
         // whip mid-loop, and the later segments then fly on.
         if (k <= w.age && w.age <= k + LastSegment) {
@@ -61,7 +66,7 @@ void RunSlot(RenderTarget& target, const WhipParams& p, int slot) {
             DrawGlowLine(target, p.color, PointF{s.x, s.y}, PointF{next.x, next.y});
         }
         if (p.segmentHook)
-            p.segmentHook(w, slot, static_cast<int>(k));
+            p.segmentHook(w, slot, index);
         if (Out(p, s.x, s.y)) {
             s.state = 2;
             s.x = RetiredX;
@@ -72,6 +77,13 @@ void RunSlot(RenderTarget& target, const WhipParams& p, int slot) {
                 w.age = WhipArmed;
             }
         }
+        return s.state != 1;
+    };
+    if (p.parked) {
+        p.parked[slot].RunUnparked(run);
+    } else {
+        for (int k = 0; k < WhipSegments; ++k)
+            run(k);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/Parked.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
 
@@ -34,6 +35,10 @@ struct WhipParams {
     // segment with state 0, put the whip idle with active 0 and age WhipArmed);
     // the rest of the pass then sees those changes.
     void (*segmentHook)(Whip& whip, int slot, int segment);
+
+    // Optional, per slot: the segments found not flying when last run (see
+    // Parked.h), which the run skips; null: every segment is looked at.
+    ParkedSet<WhipSegments>* parked;
 };
 
 // Start pass over the slots, then the run pass, each in ascending slot order.

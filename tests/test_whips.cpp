@@ -13,6 +13,7 @@ namespace {
 // (away from a point far to the right) by 1 per steering frame and by 30 in
 // flight, and is out left of x 0. Segment k retires at age k + 23.
 Whip TestTable[1];
+ParkedSet<WhipSegments> TestParked[1]; // as the game's tables have: their runs skip
 std::vector<std::pair<int, int>> HookCalls;
 void (*HookAction)(Whip&, int, int) = nullptr;
 
@@ -28,7 +29,8 @@ const WhipParams TestParams{
         HookCalls.emplace_back(slot, k);
         if (HookAction)
             HookAction(w, slot, k);
-    }};
+    },
+    TestParked};
 // clang-format on
 
 class WhipRoutine : public WorldTest {
@@ -36,6 +38,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         TestTable[0] = EnemyWhips[0]; // the start values
+        TestParked[0] = {};
         HookCalls.clear();
         HookAction = nullptr;
     }

@@ -37,18 +37,22 @@ void RunFan(const Fan& fan, RenderTarget& target) {
             EnemyShot& shot = fan.shots[g][i][j];
             if (inBand && shot.state == 0)
                 shot = EnemyShot{enemy.x, enemy.y, 1};
-            if (shot.state == 1) {
-                const FanGroup& group = Groups[g];
-                const int s = group.side * fan.sideSign;
-                DrawGlowLine(
-                    target, fan.color, PointF{shot.x + static_cast<float>(10 * s), shot.y + 30},
-                    PointF{shot.x + static_cast<float>(group.outer * s), shot.y + fan.endDy});
+            // Moved before it is drawn where it stood, which the drawing
+            // cannot tell: it sees nothing of the world.
+            const bool flying = shot.state == 1;
+            const FanGroup& group = Groups[g];
+            const int s = group.side * fan.sideSign;
+            const PointF from{shot.x + static_cast<float>(10 * s), shot.y + 30};
+            const PointF to{shot.x + static_cast<float>(group.outer * s), shot.y + fan.endDy};
+            if (flying) {
                 // Index 0 is the fastest, six times the group's vector.
                 shot.x += static_cast<float>(s * group.slant * (6 - j));
                 shot.y += static_cast<float>(fan.down * 10 * (6 - j));
             }
             if (Retired(fan, shot.y))
                 shot = ParkedShot;
+            if (flying)
+                DrawGlowLine(target, fan.color, from, to);
             return IsParked(shot);
         };
         if (inBand)

@@ -31,9 +31,18 @@ struct StepTable {
 };
 const StepTable Steps;
 
-void Retire(EnemyShot& shot) {
-    if (shot.x <= -400 || shot.x >= 1000 || shot.y <= -400 || shot.y >= 1168)
+// Moves a flying dot one step, across the other way for stream B, and parks
+// it once it is out; whether it is parked after. A dot within these bounds is
+// never at the park point.
+bool Fly(EnemyShot& shot, const Step& step, bool mirrored) {
+    if (shot.state == 1) {
+        shot.x = mirrored ? shot.x - step.x : shot.x + step.x;
+        shot.y += step.y;
+    }
+    const bool out = shot.x <= -400 || shot.x >= 1000 || shot.y <= -400 || shot.y >= 1168;
+    if (out)
         shot = ParkedShot;
+    return out;
 }
 
 void Spawn(int i) {
@@ -60,22 +69,22 @@ void RunTwinStreams(RenderTarget& target) {
         const uint32_t color = i >= FirstCyanSlot ? 0x00FFFF : 0xFFF000;
         TwinStreamsParked[i].RunUnparked([&](int j) {
             const Step& step = Steps.of[j];
+            // Both dots move before either is drawn where it stood, which the
+            // drawing cannot tell: it sees nothing of the world.
             EnemyShot& a = TwinStreams[0][i][j];
-            if (a.state == 1) {
-                DrawGlowLine(target, color, PointF{a.x, a.y}, PointF{a.x + 1, a.y + 1});
-                a.x += step.x;
-                a.y += step.y;
-            }
-            Retire(a);
+            const bool drawA = a.state == 1;
+            const PointF atA{a.x, a.y};
+            const bool parkedA = Fly(a, step, false);
             // Stream B mirrors A across the vertical.
             EnemyShot& b = TwinStreams[1][i][j];
-            if (b.state == 1) {
-                DrawGlowLine(target, color, PointF{b.x, b.y}, PointF{b.x + 1, b.y + 1});
-                b.x -= step.x;
-                b.y += step.y;
-            }
-            Retire(b);
-            return IsParked(a) && IsParked(b);
+            const bool drawB = b.state == 1;
+            const PointF atB{b.x, b.y};
+            const bool parkedB = Fly(b, step, true);
+            if (drawA)
+                DrawGlowLine(target, color, atA, PointF{atA.x + 1, atA.y + 1});
+            if (drawB)
+                DrawGlowLine(target, color, atB, PointF{atB.x + 1, atB.y + 1});
+            return parkedA && parkedB;
         });
     }
 }

@@ -246,8 +246,13 @@ int RunGame(const ShellOptions& options) {
                                      ScaledSize(ClientHeight, scale), glError);
     const bool usable = opened && window->CheckOpenGl(glError);
     const std::string said = glChatter.Finish();
-
+    // The text face and the renderer too, told in their turn below.
     SetTextDataFolder(dataFolder);
+    std::string faceError;
+    const bool faceMade = CreateDeviceIndependentResources(*window, faceError);
+    if (usable && faceMade)
+        window->PrepareTarget();
+
     assets.beforeBox = [&window] { window.reset(); };
     std::string failure;
     const bool loaded = LoadAssets(assets, failure);
@@ -260,9 +265,9 @@ int RunGame(const ShellOptions& options) {
 
     ResetGame();
 
-    if (!CreateDeviceIndependentResources(*window, error)) {
+    if (!faceMade) {
         window.reset();
-        return StartupFailed("cannot make the drawing resources: " + error);
+        return StartupFailed("cannot make the drawing resources: " + faceError);
     }
     TellSettingsProblem(settingsPath, settingsProblem);
     if (!usable) {
@@ -299,9 +304,9 @@ int RunGame(const ShellOptions& options) {
     int32_t framesBefore = FrameCount;
     // A replay of one frame is over already.
     const bool quit = WndProc(context, first) == Dispatch::Quit;
+    bool moreFrames = probe.Continue(framesBefore) && !quit; // stamps the swap, before the frees
     if (window->Target())
         ForgetDecodedPictures(); // the device has them now; a loss decodes them again
-    bool moreFrames = probe.Continue(framesBefore) && !quit;
 
     const auto afterEvent = [&probe](int32_t framesBefore) { return probe.Continue(framesBefore); };
     if (moreFrames && !RunEventLoop(context, afterEvent, error)) {

@@ -69,6 +69,45 @@ bool GameWindow::CheckOpenGl(std::string& error) {
     return true;
 }
 
+namespace {
+
+// One draw of every kind, with the state the game's frames draw it in:
+// pictures on a clean edge (opaque, not blended) and not (blended), with
+// textures whose sides are not powers of two, as the game's are not.
+void DrawEveryKind(GlRenderer& renderer, int drawableWidth, int drawableHeight) {
+    ImageFrame opaque{3, 3, std::vector<uint8_t>(3 * 3 * 4, 255)};
+    ImageFrame mixed = opaque;
+    for (size_t i = 3; i < mixed.pixels.size(); i += 8)
+        mixed.pixels[i - 3] = mixed.pixels[i - 2] = mixed.pixels[i - 1] = mixed.pixels[i] = 0;
+    if (!renderer.CreateBitmap(BitmapId::Background, opaque) ||
+        !renderer.CreateBitmap(BitmapId::SpriteSheet, mixed))
+        return;
+    renderer.BeginDraw(FitPlayArea(drawableWidth, drawableHeight), drawableWidth, drawableHeight);
+    renderer.Clear(MakeColorF(0x000000, 1.0f));
+    const RectF texels{0, 0, 3, 3};
+    renderer.DrawBitmap(BitmapId::Background, RectF{0, 0, 30, 30}, texels);
+    renderer.DrawBitmap(BitmapId::SpriteSheet, RectF{40.5f, 0, 70.5f, 30}, texels);
+    renderer.SetColor(MakeColorF(0x80c0ff, 0.5f));
+    renderer.DrawLine(PointF{0, 40}, PointF{30, 45}, 2);
+    renderer.FillEllipse(PointF{50, 50}, 5, 4);
+    renderer.GlowLine(0x3060ff, PointF{60, 60}, PointF{70, 64});
+    renderer.EndDraw();
+    glFinish();
+}
+
+} // namespace
+
+void GameWindow::PrepareTarget() {
+    if (!context_ || !face_ || renderer_ || prepared_)
+        return;
+    std::string unused; // CreateTarget makes it again and tells
+    prepared_ = GlRenderer::Create(face_, unused);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (prepared_)
+        DrawEveryKind(*prepared_, w, h);
+}
+
 void GameWindow::Show() {
     SDL_SetWindowTitle(window_, title_.c_str());
     SDL_ShowWindow(window_);
@@ -105,7 +144,7 @@ bool GameWindow::CreateTarget(std::string& error) {
     // Present at the display's refresh where the driver can; the frame timer
     // stays the only clock of the game.
     SDL_GL_SetSwapInterval(1);
-    renderer_ = GlRenderer::Create(face_, error);
+    renderer_ = prepared_ ? std::move(prepared_) : GlRenderer::Create(face_, error);
     if (!renderer_) {
         DiscardTarget();
         return false;
@@ -122,6 +161,7 @@ void GameWindow::DiscardTarget() {
     if (context_)
         SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     renderer_.reset(); // its GL objects go while the context is still current
+    prepared_.reset();
     if (context_) {
         SDL_GL_MakeCurrent(window_, nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));

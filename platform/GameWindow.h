@@ -29,6 +29,12 @@ public:
     // without OpenGL 3.3 is told so before the window shows; the first
     // CreateTarget takes it. False with the reason, and no context kept.
     bool CheckOpenGl(std::string& error);
+    // Makes the renderer ahead of the first CreateTarget, which takes it:
+    // needs the context of CheckOpenGl and the text face. It draws each kind
+    // of primitive once into the hidden window, so that the driver compiles
+    // its shader variants now rather than at the first frame. What cannot be
+    // made here is made again by CreateTarget, which tells why it fails.
+    void PrepareTarget();
     void Show();
     SDL_Window* Handle() const { return window_; }
 
@@ -51,6 +57,7 @@ private:
     void* context_ = nullptr;        // SDL_GLContext
     std::shared_ptr<TextFace> face_; // device-independent: outlives every renderer
     std::unique_ptr<GlRenderer> renderer_;
+    std::unique_ptr<GlRenderer> prepared_; // made by PrepareTarget, not yet taken
     bool lossForced_ = false;
     std::string notice_;
     std::string title_;

@@ -193,7 +193,9 @@ const ShaderPair* const KindShaders[] = {
 };
 static_assert(std::size(KindShaders) == PrimitiveKindCount);
 
-GLuint Compile(GLenum type, const std::array<const char*, 3>& sources, std::string& error) {
+using Sources = std::array<const char*, 3>;
+
+GLuint Compile(GLenum type, const Sources& sources, std::string& error) {
     std::vector<const char*> parts{GlslPrelude};
     for (const char* part : sources)
         if (part)
@@ -213,29 +215,53 @@ GLuint Compile(GLenum type, const std::array<const char*, 3>& sources, std::stri
     return shader;
 }
 
-} // namespace
+// The shaders compiled so far, by stage and sources; deleted with it (the
+// programs linked from them keep what they need).
+class Shaders {
+public:
+    Shaders() = default;
+    Shaders(const Shaders&) = delete;
+    Shaders& operator=(const Shaders&) = delete;
+    ~Shaders() {
+        for (const Entry& e : entries_)
+            glDeleteShader(e.shader);
+    }
+    GLuint Get(GLenum type, const Sources& sources, std::string& error) {
+        for (const Entry& e : entries_)
+            if (e.type == type && e.sources == sources)
+                return e.shader;
+        const GLuint shader = Compile(type, sources, error);
+        if (shader)
+            entries_.push_back(Entry{type, sources, shader});
+        return shader;
+    }
 
-bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error) {
+private:
+    struct Entry {
+        GLenum type;
+        Sources sources;
+        GLuint shader;
+    };
+    std::vector<Entry> entries_;
+};
+
+bool Link(PrimitiveKind kind, Shaders& compiled, GlProgram& program, std::string& error) {
     const size_t index = static_cast<size_t>(kind);
     if (index >= PrimitiveKindCount) {
         error = "no shaders for primitive kind " + std::to_string(index);
         return false;
     }
     const ShaderPair& shaders = *KindShaders[index];
-    GLuint v = Compile(GL_VERTEX_SHADER, shaders.vertex, error);
-    if (!v)
+    const GLuint v = compiled.Get(GL_VERTEX_SHADER, shaders.vertex, error);
+    const GLuint f = v ? compiled.Get(GL_FRAGMENT_SHADER, shaders.fragment, error) : 0;
+    if (!f)
         return false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, shaders.fragment, error);
-    if (!f) {
-        glDeleteShader(v);
-        return false;
-    }
     GLuint id = glCreateProgram();
     glAttachShader(id, v);
     glAttachShader(id, f);
     glLinkProgram(id);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    glDetachShader(id, v);
+    glDetachShader(id, f);
     GLint ok = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -255,5 +281,26 @@ bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error) {
     if (program.texture >= 0)
         glUniform1i(program.texture, 0);
     glUseProgram(0);
+    return true;
+}
+
+} // namespace
+
+bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error) {
+    Shaders compiled;
+    return Link(kind, compiled, program, error);
+}
+
+bool BuildPrograms(std::array<GlProgram, PrimitiveKindCount>& programs, std::string& error) {
+    Shaders compiled;
+    for (size_t k = 0; k < programs.size(); ++k) {
+        if (Link(static_cast<PrimitiveKind>(k), compiled, programs[k], error))
+            continue;
+        for (size_t done = 0; done < k; ++done) {
+            glDeleteProgram(programs[done].id);
+            programs[done] = GlProgram{};
+        }
+        return false;
+    }
     return true;
 }

@@ -2,6 +2,7 @@
 // fragment runs the branches of another kind.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/Gl.h"
@@ -17,3 +18,7 @@ struct GlProgram {
 // Compiles and links the program of `kind` from its row's shader pair; false
 // with the log in `error`, also for a kind the table does not have.
 bool BuildProgram(PrimitiveKind kind, GlProgram& program, std::string& error);
+
+// Every kind's program, each distinct shader compiled once (kinds share their
+// vertex stage); false with the first log, and nothing kept.
+bool BuildPrograms(std::array<GlProgram, PrimitiveKindCount>& programs, std::string& error);

@@ -197,9 +197,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::shared_ptr<TextFace> face, s
     }
     std::unique_ptr<GlRenderer> self(new GlRenderer);
     Impl& impl = *self->impl_;
-    for (size_t k = 0; k < impl.programs.size(); ++k)
-        if (!BuildProgram(static_cast<PrimitiveKind>(k), impl.programs[k], error))
-            return nullptr;
+    if (!BuildPrograms(impl.programs, error))
+        return nullptr;
     impl.face = std::move(face);
     glGenVertexArrays(1, &impl.vao);
     glGenBuffers(1, &impl.vbo);

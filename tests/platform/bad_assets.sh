@@ -10,30 +10,12 @@
 set -uo pipefail
 game=$1 wmclose=$2
 here=$(cd "$(dirname "$0")" && pwd)
-convert=/usr/bin/convert
-title='VORTANIX SF SHOOTING GAME DIRECT 2D'
+. "$here/x11.sh"
 limit_s=20 memory_kb=$((3 * 1024 * 1024))
-
-work=$(mktemp -d)
-xvfb_pid="" game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-start_xvfb() { # a display of our own; its number in $display
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  display=:$(head -1 "$work/display"); : >"$work/display"
-}
-start_xvfb
+start_display
 mkdir -p "$work/home"
-export DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy HOME=$work/home
+export SDL_AUDIODRIVER=dummy HOME=$work/home
 unset XDG_CONFIG_HOME
-unset SDL_VIDEODRIVER
 
 bash "$here/make_fixture.sh" "$work/good" || exit 1
 good=$work/good
@@ -87,10 +69,7 @@ damage() {
   esac
 }
 
-failures=0 rows=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-message_box() { xwininfo -root -tree | grep -F '"D2D' | awk '{print $1}' | head -1; }
-game_window() { xdotool search --name "^$title\$" 2>/dev/null | head -1; }
+rows=0
 # One X client a poll, to keep the server free for the game: "box ID",
 # "window ID" or nothing.
 shown() {

@@ -6,28 +6,9 @@
 set -uo pipefail
 game=$1 trace=$2
 here=$(cd "$(dirname "$0")" && pwd)
-convert=/usr/bin/convert import=/usr/bin/import compare=/usr/bin/compare
-. "$here/x11.sh" # title, poll, game_window
-
-work=$(mktemp -d)
-xvfb_pid="" game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  if [ -n "${VX_KEEP_WINDOWED:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "no Xvfb display could be started"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display") LIBGL_ALWAYS_SOFTWARE=1
+. "$here/x11.sh"
+start_display
 export HOME=$work/home XDG_CONFIG_HOME=$work/config
-unset SDL_VIDEODRIVER
 mkdir -p "$HOME"
 settings=$XDG_CONFIG_HOME/vortanix/settings.ini
 
@@ -47,15 +28,12 @@ start() {
      timeout -s KILL 60 "$game" "$@" >"$work/out.txt" 2>"$work/err.txt") &
   game_pid=$!
 }
-finish() { wait "$game_pid"; status=$?; game_pid=""; }
 viewable() { xwininfo -id "$wid" | grep -q IsViewable && echo yes; }
 # The focus can go only to a window that is mapped already.
 focus() { poll 5 viewable >/dev/null; xdotool windowfocus "$wid"; }
 geometry() { xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print w "x" h "+" x "+" y}'; }
-shot() { "$import" -window "$wid" "$work/$1.png"; }
 root_shot() { "$import" -window root "$work/$1.png"; }
 not_same() { ! same "$@"; }
-not() { ! "$@"; }
 # Equal but for rounding: a window's framebuffer and the trace tool's
 # offscreen one round a few edge pixels of a blend differently (about 100 of
 # 432000, a few levels apart), while the next frame differs in most pixels.

@@ -7,39 +7,17 @@
 #   replay.sh GAME TRACE VX_WMCLOSE SECONDS EDITION
 set -uo pipefail
 game=$1 trace=$2 wmclose=$3 seconds=$4 edition=$5
-title='VORTANIX SF SHOOTING GAME DIRECT 2D'
-work=$(mktemp -d)
-xvfb_pid="" game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  if [ -n "${VX_KEEP_REPLAY:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
+. "$(dirname "$0")/x11.sh"
+# The first fault ends the run: every later step builds on the one before.
 fail() { echo "FAIL: $*"; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "no Xvfb display could be started"
-export DISPLAY=:$(head -1 "$work/display") LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
-unset SDL_VIDEODRIVER
+start_display
+export SDL_AUDIODRIVER=dummy
 cd "$work"
-
-window() {
-  local id
-  for _ in $(seq 150); do
-    id=$(xdotool search --name "^$title\$" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
-    kill -0 "$game_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 
 # --- Play, recording.
 timeout -s KILL $((seconds + 60)) "$game" --record play.txt --frame-digests window.txt \
   2>play.err & game_pid=$!
-wid=$(window) || fail "no game window: $(cat play.err)"
+wid=$(wait_window 15) || fail "no game window: $(cat play.err)"
 xdotool windowfocus "$wid"; sleep 0.3
 keys=(Left Right Up Down space KP_Left KP_Right)
 RANDOM=12
@@ -78,7 +56,7 @@ echo "headless replay: all $frames frames equal"
 # --- In the window: it ends by itself after the last frame.
 timeout -s KILL $((seconds + 60)) "$game" --replay play.txt --frame-digests replayed.txt \
   2>replay.err & game_pid=$!
-wid=$(window) || fail "no replay window: $(cat replay.err)"
+wid=$(wait_window 15) || fail "no replay window: $(cat replay.err)"
 # The keyboard is ignored during a replay.
 xdotool windowfocus "$wid"; xdotool key Left Right space
 wait "$game_pid"; status=$?; game_pid=""

@@ -5,34 +5,9 @@
 set -uo pipefail
 game_a=$1 game_b=$2 wmclose=$3
 here=$(cd "$(dirname "$0")" && pwd)
-convert=/usr/bin/convert import=/usr/bin/import # others may come first on PATH
 . "$here/x11.sh"
-
-work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  if [ -n "${VX_KEEP_WINDOWED:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
-not() { ! "$@"; }
 quiet() { "$@" >/dev/null; }
-
-# A display of our own: Xvfb picks a free number itself and writes it to fd 3,
-# so parallel runs never share one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "no Xvfb display could be started"; exit 1; }
-n=$(head -1 "$work/display")
-export DISPLAY=:$n LIBGL_ALWAYS_SOFTWARE=1
-unset SDL_VIDEODRIVER
+start_display
 
 bash "$here/make_fixture.sh" "$work/full" || exit 1
 
@@ -42,12 +17,6 @@ start() {
   (cd "$dir" && exec env "$@" timeout -s KILL 60 "$game" >"$dir/out.txt" 2>"$dir/err.txt") &
   game_pid=$!
 }
-# finish: waits for the game; its exit status goes into $status.
-finish() {
-  wait "$game_pid"; status=$?
-  game_pid=""
-}
-shot() { "$import" -window "$wid" "$work/$1.png"; }
 # The ship is the only blue: its box as "X Y W H".
 ship_box() {
   "$convert" "$work/$1.png" -fuzz 25% -fill black +opaque '#0000ff' -format '%@' info: |

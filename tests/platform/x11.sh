@@ -1,5 +1,48 @@
-# Sourced by the windowed tests (native and Wine): finding the game's windows.
+# Sourced by the windowed tests (native and Wine) before anything else runs:
+# a work folder, a display of their own, cleanup at exit, the check helpers
+# and finding the game's windows.
+#   work: a folder made here (or one the script made before, which it then
+#     removes itself, in its cleanup hook)
+#   cleanup_hook: if the script defines it, run at exit after the game is
+#     killed and before the display goes
+#   start_display: starts Xvfb; DISPLAY and Mesa's software GL exported
 title='VORTANIX SF SHOOTING GAME DIRECT 2D'
+convert=/usr/bin/convert import=/usr/bin/import compare=/usr/bin/compare # others may come first on PATH
+if [ -z "${work:-}" ]; then
+  work=$(mktemp -d) own_work=1
+else
+  own_work=""
+fi
+xvfb_pid="" game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  if declare -F cleanup_hook >/dev/null; then cleanup_hook; fi
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  if [ -n "$own_work" ]; then
+    if [ -n "${VX_KEEP_WINDOWED:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
+  fi
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number itself and writes it to fd 3,
+# so parallel runs never share one.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "no Xvfb display could be started"; exit 1; }
+  export DISPLAY=:$(head -1 "$work/display") LIBGL_ALWAYS_SOFTWARE=1
+  unset SDL_VIDEODRIVER
+}
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
+not() { ! "$@"; }
+# finish: waits for the game started in the background; its exit status goes
+# into $status.
+finish() { wait "$game_pid"; status=$?; game_pid=""; }
+
 # poll SECONDS COMMAND...: until the command prints something.
 poll() {
   local tries=$(($1 * 10)) out; shift
@@ -9,5 +52,17 @@ poll() {
   done
   return 1
 }
-game_window() { xdotool search --name "^$title\$" | head -1; }
+game_window() { xdotool search --name "^$title\$" 2>/dev/null | head -1; }
+# wait_window SECONDS: the game's window once it shows; nothing, sooner, if
+# the game ended first.
+wait_window() {
+  local tries=$(($1 * 10)) id
+  for _ in $(seq "$tries"); do
+    id=$(game_window 2>/dev/null) && [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$game_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
 message_box() { xwininfo -root -tree | grep -F '"D2D' | awk '{print $1}' | head -1; }
+shot() { "$import" -window "$wid" "$work/$1.png"; }

@@ -7,29 +7,13 @@
 set -uo pipefail
 zip=$1 wmclose=$2 make_fixture=$3
 here=$(cd "$(dirname "$0")" && pwd)
-convert=/usr/bin/convert import=/usr/bin/import # others may come first on PATH
-. "$here/wine-env.sh"
+. "$here/wine-env.sh" # work, removed by wine_cleanup
+cleanup_hook() { wine_cleanup; }
 . "$here/../platform/x11.sh"
-
-xvfb_pid="" game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  wine_cleanup
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what"; fi; }
 not_grep() { ! grep -q "$@"; }
 
 wine_boot || exit 1
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "no Xvfb display could be started"; exit 1; }
-export DISPLAY=:$(head -1 "$work/display") LIBGL_ALWAYS_SOFTWARE=1
+start_display
 
 # Unpacked under a name no single-byte code page holds: the programs take
 # their folder from SDL in UTF-8.
@@ -44,8 +28,6 @@ start() {
   (cd "$dir" && exec env "$@" timeout -s KILL 60 wine "$exe" >"$dir/out.txt" 2>"$dir/err.txt") &
   game_pid=$!
 }
-finish() { wait "$game_pid"; status=$?; game_pid=""; }
-shot() { "$import" -window "$wid" "$work/$1.png"; }
 ship_x() { # the fixture's ship is the only blue
   "$convert" "$work/$1.png" -fuzz 25% -fill black +opaque '#0000ff' -format '%@' info: |
     sed -E 's/[0-9]+x[0-9]+\+([0-9]+)\+[0-9]+/\1/'

@@ -42,6 +42,11 @@ struct StepTable {
 };
 const StepTable Steps;
 
+// A shot within these bounds is never at the park point.
+bool Out(float x, float y) {
+    return x <= -400 || x >= 1000 || y <= -400 || y >= 1168;
+}
+
 // Whether the shot is parked after its run. It is moved before it is drawn
 // where it stood, which the drawing cannot tell: it sees nothing of the world.
 bool RunShot(EnemyShot& shot, const RingGroup& group, const Step& step, const EnemySlot& enemy,
@@ -51,18 +56,22 @@ bool RunShot(EnemyShot& shot, const RingGroup& group, const Step& step, const En
         shot.y = enemy.y + group.dy;
         shot.state = 1;
     }
-    const bool flying = shot.state == 1;
-    const PointF at{shot.x, shot.y};
-    if (flying) {
-        shot.x += step.x;
-        shot.y += step.y;
+    if (shot.state != 1) {
+        const bool out = Out(shot.x, shot.y);
+        if (out)
+            shot = ParkedShot;
+        return out;
     }
-    // A shot within these bounds is never at the park point.
-    const bool out = shot.x <= -400 || shot.x >= 1000 || shot.y <= -400 || shot.y >= 1168;
-    if (out)
+    const PointF at{shot.x, shot.y};
+    const float x = at.x + step.x, y = at.y + step.y;
+    const bool out = Out(x, y);
+    if (out) {
         shot = ParkedShot;
-    if (flying)
-        DrawGlowLine(target, group.color, at, PointF{at.x + 1, at.y + 1});
+    } else {
+        shot.x = x;
+        shot.y = y;
+    }
+    DrawGlowLine(target, group.color, at, PointF{at.x + 1, at.y + 1});
     return out;
 }
 

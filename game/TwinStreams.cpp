@@ -35,13 +35,18 @@ const StepTable Steps;
 // it once it is out; whether it is parked after. A dot within these bounds is
 // never at the park point.
 bool Fly(EnemyShot& shot, const Step& step, bool mirrored) {
+    float x = shot.x, y = shot.y;
     if (shot.state == 1) {
-        shot.x = mirrored ? shot.x - step.x : shot.x + step.x;
-        shot.y += step.y;
+        x = mirrored ? x - step.x : x + step.x;
+        y += step.y;
     }
-    const bool out = shot.x <= -400 || shot.x >= 1000 || shot.y <= -400 || shot.y >= 1168;
-    if (out)
+    const bool out = x <= -400 || x >= 1000 || y <= -400 || y >= 1168;
+    if (out) {
         shot = ParkedShot;
+    } else {
+        shot.x = x;
+        shot.y = y;
+    }
     return out;
 }
 

@@ -21,8 +21,8 @@ inline bool IsParked(const DebrisParticle& p) {
     return std::memcmp(&p, &ParkedParticle, sizeof p) == 0;
 }
 
-// Bit k set: the pass may skip record k, as it was parked when last run (or
-// the pass never runs it). Only the table's own code, which makes every write
+// Bit k set: the pass may skip record k, as it was parked (or free, or not
+// flying: it had nothing to do) when last run, or the pass never runs it. Only the table's own code, which makes every write
 // to it, sets bits; all clear is always safe.
 template <int N>
 struct ParkedSet {
@@ -82,6 +82,9 @@ extern ParkedSet<StreamShotsPerSlot> TwinStreamsParked[EnemyCount]; // both stre
 extern ParkedSet<FanGroups * FanShotsPerSlot> FanShotsAParked[EnemyCount];
 extern ParkedSet<FanGroups * FanShotsPerSlot> FanShotsBParked[EnemyCount];
 extern ParkedSet<DebrisPerSlot> DebrisParked[EnemyCount];
+// The ship's and each option's shots: the free ones.
+extern ParkedSet<MaxShots> PlayerShotsFree;
+extern ParkedSet<MaxShots> OptionShotsFree[OptionCount];
 // Per whip: its segments not flying.
 extern ParkedSet<WhipSegments> OptionWhipsParked[OptionCount];
 extern ParkedSet<WhipSegments> EnemyWhipsParked[EnemyCount];

@@ -1,6 +1,7 @@
 #include "game/AssetTable.h"
 #include "game/Explosions.h"
 #include "game/Keys.h"
+#include "game/Parked.h"
 #include "game/Sections.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
@@ -12,14 +13,19 @@ constexpr float ShipStep = 8;
 constexpr float ShotSpeed = 16;
 constexpr uint32_t ShotColor = 0x0FFF00;
 
-void Fire(ShotSlot (&table)[MaxShots], float x, float y) {
-    for (ShotSlot& s : table)
+using ShotsFree = ParkedSet<MaxShots>;
+
+void Fire(ShotSlot (&table)[MaxShots], ShotsFree& free, float x, float y) {
+    for (int k = 0; k < MaxShots; ++k) {
+        ShotSlot& s = table[k];
         if (s.state < 1) {
             s.state = 1;
             s.x = x;
             s.y = y;
+            free.Note(k, false);
             return;
         }
+    }
 }
 
 // The enemies in play, in slot order, as the shots' pass sees them: nothing in
@@ -52,12 +58,14 @@ void HitTest(ShotSlot& s, const Targets& targets, SoundPlayer& sound) {
 }
 
 // Drawn where they stand, then moved, then tested at the new point; no
-// targets: the shots pass through.
+// targets: the shots pass through. Only the shots that were flying when last
+// run, or fired since, are looked at.
 void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxShots],
-              bool twinStreaks, const Targets* targets) {
-    for (ShotSlot& s : table) {
+              ShotsFree& free, bool twinStreaks, const Targets* targets) {
+    free.RunUnparked([&](int k) {
+        ShotSlot& s = table[k];
         if (s.state < 1)
-            continue;
+            return true;
         if (twinStreaks) {
             DrawGlowLine(target, ShotColor, PointF{s.x - 10, s.y - 40}, PointF{s.x - 10, s.y - 80});
             DrawGlowLine(target, ShotColor, PointF{s.x + 10, s.y - 40}, PointF{s.x + 10, s.y - 80});
@@ -69,7 +77,8 @@ void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxSho
             HitTest(s, *targets, sound);
         if (s.y < -32)
             s.state = 0;
-    }
+        return s.state < 1;
+    });
 }
 
 } // namespace
@@ -98,18 +107,18 @@ void MoveShip() {
 void FireVolley() {
     if (!KeyPressedOnce(VkSpace))
         return;
-    Fire(PlayerShots, PlayerX, PlayerY - 18);
+    Fire(PlayerShots, PlayerShotsFree, PlayerX, PlayerY - 18);
     for (int k = 0; k < OptionCount; ++k)
-        Fire(OptionShots[k], OptionX[k], OptionY[k] - 6);
+        Fire(OptionShots[k], OptionShotsFree[k], OptionX[k], OptionY[k] - 6);
 }
 
 void RunShots(RenderTarget& target, SoundPlayer& sound) {
     // The second edition's shots pass through enemies.
     const Targets inPlay;
     const Targets* targets = SecondEdition ? nullptr : &inPlay;
-    RunTable(target, sound, PlayerShots, true, targets);
+    RunTable(target, sound, PlayerShots, PlayerShotsFree, true, targets);
     for (int k = 0; k < OptionCount; ++k)
-        RunTable(target, sound, OptionShots[k], false, targets);
+        RunTable(target, sound, OptionShots[k], OptionShotsFree[k], false, targets);
 }
 
 void DrawShip(RenderTarget& target) {

@@ -37,6 +37,8 @@ ParkedSet<StreamShotsPerSlot> TwinStreamsParked[EnemyCount] = {};
 ParkedSet<FanGroups * FanShotsPerSlot> FanShotsAParked[EnemyCount] = {};
 ParkedSet<FanGroups * FanShotsPerSlot> FanShotsBParked[EnemyCount] = {};
 ParkedSet<DebrisPerSlot> DebrisParked[EnemyCount] = {};
+ParkedSet<MaxShots> PlayerShotsFree = {};
+ParkedSet<MaxShots> OptionShotsFree[OptionCount] = {};
 ParkedSet<WhipSegments> OptionWhipsParked[OptionCount] = {};
 ParkedSet<WhipSegments> EnemyWhipsParked[EnemyCount] = {};
 ParkedSet<WhipSegments> ShipWhipsParked[EnemyCount] = {};
@@ -114,6 +116,8 @@ void ForgetParked() {
     std::memset(FanShotsAParked, 0, sizeof FanShotsAParked);
     std::memset(FanShotsBParked, 0, sizeof FanShotsBParked);
     std::memset(DebrisParked, 0, sizeof DebrisParked);
+    std::memset(&PlayerShotsFree, 0, sizeof PlayerShotsFree);
+    std::memset(OptionShotsFree, 0, sizeof OptionShotsFree);
     std::memset(OptionWhipsParked, 0, sizeof OptionWhipsParked);
     std::memset(EnemyWhipsParked, 0, sizeof EnemyWhipsParked);
     std::memset(ShipWhipsParked, 0, sizeof ShipWhipsParked);

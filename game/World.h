@@ -110,6 +110,7 @@ void ResetGame();
 void ZeroWorld();
 
 // The passes skip records they found parked when they last ran them (see
-// Parked.h). Code that writes a bullet or debris table from outside its pass,
-// as tests do, calls this before the next pass; ResetGame and ZeroWorld do.
+// Parked.h). Code that writes a bullet, debris, shot or whip table from
+// outside its pass, as tests do, calls this before the next pass; ResetGame and
+// ZeroWorld do.
 void ForgetParked();

@@ -1,7 +1,9 @@
 // One whole stage of the game logic per iteration, both editions, with the
 // busy input of the tests delivered as stgame_trace delivers it and with none.
 // Drawing and sound go to sinks that do nothing, so the figures are the core's
-// own cost.
+// own cost. On a busy machine, count instructions instead of timing, one stage
+// per scenario, with valgrind --tool=callgrind --toggle-collect='DrawFrame*'
+// bench_stage --benchmark_filter=a_idle --benchmark_min_time=0.
 
 #include <benchmark/benchmark.h>
 

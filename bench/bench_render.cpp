@@ -4,7 +4,9 @@
 // to glFinish. Prints the best, median and worst milliseconds per frame (the
 // best is the figure least disturbed by other work on a shared machine).
 //
-//   bench_render [--frames N] [--repeat R]
+//   bench_render [--frames N] [--repeat R] [--only TEXT]
+//
+// --only times just the frames whose name holds TEXT (e.g. "a frame").
 //
 // For the two-core figure: LP_NUM_THREADS=2 taskset -c 0,1 bench_render
 // Counted instructions, one dump per frame:
@@ -45,6 +47,7 @@
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
+#define RUNNING_ON_VALGRIND 0
 #define CALLGRIND_TOGGLE_COLLECT
 #define CALLGRIND_DUMP_STATS_AT(name)
 #endif
@@ -290,6 +293,7 @@ void Time(int repeat, std::vector<double>& ms, Draw draw, const char* counted = 
 int main(int argc, char** argv) {
     size_t keep = 3;
     int repeat = 15;
+    std::string only;
     // --drawable WxH: a fullscreen or scaled window's drawable, the play
     // area fitted into it between bars, as the window presents it.
     int drawableWidth = 600, drawableHeight = 720;
@@ -301,13 +305,22 @@ int main(int argc, char** argv) {
             keep = static_cast<size_t>(std::max(1, std::atoi(argv[i + 1])));
         else if (!std::strcmp(argv[i], "--repeat"))
             repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--only"))
+            only = argv[i + 1];
     }
     std::vector<RecordedFrame> frames;
     frames.push_back(Synthetic(true, true));
     frames.push_back(Synthetic(true, false));
     frames.push_back(Synthetic(false, true));
-    RecordHeaviest(false, keep, frames);
-    RecordHeaviest(true, keep, frames);
+    // A stage is recorded only when --only can pick one of its frames.
+    auto wanted = [&](const std::string& prefix) {
+        return only.empty() || prefix.find(only) != std::string::npos ||
+               only.compare(0, prefix.size(), prefix) == 0;
+    };
+    if (wanted("a frame "))
+        RecordHeaviest(false, keep, frames);
+    if (wanted("b frame "))
+        RecordHeaviest(true, keep, frames);
 
     std::string error;
     auto context = OffscreenContext::Create(drawableWidth, drawableHeight, error);
@@ -333,6 +346,8 @@ int main(int argc, char** argv) {
     std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %9s\n", "frame", "glows", "bitmap", "other",
                 "prims", "batches", "best ms", "median ms", "worst ms", "cairo ms");
     for (const RecordedFrame& f : frames) {
+        if (f.name.find(only) == std::string::npos)
+            continue;
         std::vector<double> ms;
         Time(
             repeat, ms,
@@ -348,12 +363,15 @@ int main(int argc, char** argv) {
         CALLGRIND_DUMP_STATS_AT(f.name.c_str());
         double cairoMs = 0;
 #ifdef VX_BENCH_CAIRO
-        std::vector<double> cms;
-        Time(cairoRepeat, cms, [&] {
-            cairo.Begin();
-            Replay(f, cairo);
-            cairo.Finish();
-        });
+        // Under callgrind only the renderer's count is wanted.
+        std::vector<double> cms(1);
+        if (!RUNNING_ON_VALGRIND) {
+            Time(cairoRepeat, cms, [&] {
+                cairo.Begin();
+                Replay(f, cairo);
+                cairo.Finish();
+            });
+        }
         cairoMs = cms[cms.size() / 2];
 #endif
         size_t kinds[5] = {};

@@ -16,6 +16,8 @@
 #define VX_PRIMITIVE_KINDS(X)                                                                      \
     X(Bitmap, PictureRecord, 16, BitmapShaders, true)                                              \
     X(OpaqueBitmap, PictureRecord, 16, OpaqueBitmapShaders, false)                                 \
+    X(PlainBitmap, PictureRecord, 16, PlainBitmapShaders, true)                                    \
+    X(PlainOpaqueBitmap, PictureRecord, 16, PlainOpaqueBitmapShaders, false)                       \
     X(Line, LineRecord, 9, LineShaders, true)                                                      \
     X(Glow, GlowRecord, 7, GlowShaders, true)                                                      \
     X(Ellipse, EllipseRecord, 8, EllipseShaders, true)

@@ -76,6 +76,18 @@ void main() {
 }
 )";
 
+// A picture part whose every pixel lies fully inside the destination and
+// samples inside the clamp, untinted: the same colour as BitmapFragment (or
+// OpaqueBitmapFragment) gives there, without its edge and clamp work.
+const char* const PlainBitmapFragment = R"(
+noperspective in vec2 vTexel;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() {
+    oColor = texture(uTexture, vTexel);
+}
+)";
+
 // a: end points; b.x: half width (Line) or b.rgb: colour (Glow); c: colour.
 // The quad follows the segment, so vLocal is (along, across) from `from`.
 const char* const SegmentVertex = R"(
@@ -182,6 +194,8 @@ struct ShaderPair {
 };
 const ShaderPair BitmapShaders{{VertexCommon, BitmapVertex}, {BitmapFragment}, 0, 1};
 const ShaderPair OpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {OpaqueBitmapFragment}};
+const ShaderPair PlainBitmapShaders{{VertexCommon, BitmapVertex}, {PlainBitmapFragment}, 0, 1};
+const ShaderPair PlainOpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {PlainBitmapFragment}};
 const ShaderPair LineShaders{{VertexCommon, SegmentVertex}, {CoverageCommon, LineFragment}};
 const ShaderPair GlowShaders{{VertexCommon, SegmentVertex}, {GlowFragment}, 4};
 const ShaderPair EllipseShaders{{VertexCommon, EllipseVertex}, {EllipseFragment}};

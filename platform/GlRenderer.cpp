@@ -52,6 +52,32 @@ bool CleanEdge(float v, float limit) {
     return v <= 0 || v >= limit || std::fabs(v - std::round(v)) < 1e-3f;
 }
 
+// Whether every pixel a picture part covers (its quad `from` to `to` along
+// one axis, in drawable pixels, clipped to 0 to `limit`) samples inside the
+// clamp of the source `srcLo` to `srcHi`, and, when `edges`, lies fully
+// inside the destination `lo` to `hi`. There the plain shader gives the same
+// colour.
+bool PlainAxis(double from, double to, double limit, double lo, double hi, double srcLo,
+               double srcHi, bool edges) {
+    constexpr double Slack = 1.0 / 1024;
+    from = std::max(from, 0.0), to = std::min(to, limit);
+    // The pixel centres inside, by the rule that takes a centre on the
+    // leading edge but not on the trailing one.
+    const double first = std::ceil(from - 0.5) + 0.5, last = std::ceil(to - 0.5) - 0.5;
+    if (last < first)
+        return true;
+    const double perPixel = (srcHi - srcLo) / (hi - lo);
+    const double texelFirst = srcLo + (first - lo) * perPixel;
+    const double texelLast = srcLo + (last - lo) * perPixel;
+    // A sample a rounding error past the upper clamp still reads only the
+    // last texel, and so does one past the lower clamp at the texture's own
+    // edge; past an inner lower clamp it would mix in the texel before. A
+    // coverage a rounding error short of 1 leaves every 8-bit colour as it is.
+    const double lowest = srcLo + 0.5 + (srcLo > 0 ? Slack : 0.0);
+    return (!edges || (first - lo >= 0.5 && hi - last >= 0.5)) && texelFirst >= lowest &&
+           texelLast <= srcHi - 0.5;
+}
+
 bool Upload(Texture& t, int width, int height, const uint8_t* pixels) {
     if (!t.id)
         glGenTextures(1, &t.id);
@@ -467,8 +493,23 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
                          (g.bottom != dst.bottom || CleanEdge(g.bottom * scaleY, h));
             }
             const PictureRecord record{dst, src, ColorF{1, 1, 1, 1}, g};
-            if (opaque)
+            // The quad as the vertex shader makes it: blended parts have a
+            // pixel of margin on the destination's own edges.
+            const float m = opaque ? 0.0f : 1.0f;
+            const float left = g.left * scaleX - (g.left == dst.left ? m : 0.0f);
+            const float right = g.right * scaleX + (g.right == dst.right ? m : 0.0f);
+            const float top = g.top * scaleY - (g.top == dst.top ? m : 0.0f);
+            const float bottom = g.bottom * scaleY + (g.bottom == dst.bottom ? m : 0.0f);
+            const bool plain = PlainAxis(left, right, w, dst.left * scaleX, dst.right * scaleX,
+                                         src.left, src.right, !opaque) &&
+                               PlainAxis(top, bottom, h, dst.top * scaleY, dst.bottom * scaleY,
+                                         src.top, src.bottom, !opaque);
+            if (opaque && plain)
+                Add<PrimitiveKind::PlainOpaqueBitmap>(texture, record);
+            else if (opaque)
                 Add<PrimitiveKind::OpaqueBitmap>(texture, record);
+            else if (plain)
+                Add<PrimitiveKind::PlainBitmap>(texture, record);
             else
                 Add<PrimitiveKind::Bitmap>(texture, record);
         }

@@ -95,6 +95,8 @@ noperspective out vec2 vLocal;
 flat out float vLength;
 flat out vec4 vColor;
 flat out float vHalf;
+flat out vec3 vHalo;  // Glow: the halo's colour
+flat out vec3 vReach; // Glow: where each band's coverage reaches 0, from the axis
 uniform float uGlowHalf; // the halo's half width in game pixels; 0 for Line
 void main() {
     vec2 p0 = iA.xy * uScale;
@@ -113,6 +115,8 @@ void main() {
     vLength = len;
     vColor = uGlowHalf > 0.0 ? vec4(iB.rgb, 1.0) : iC;
     vHalf = h;
+    vHalo = min(iB.rgb * 5.0, 1.0);
+    vReach = vec3(1.0, 0.5, 0.25) * h + 0.5;
     gl_Position = ToClip(p0 + u * local.x + n * local.y);
 }
 )";
@@ -134,18 +138,19 @@ const char* const GlowFragment = R"(
 noperspective in vec2 vLocal;
 flat in float vLength;
 flat in vec4 vColor;
-flat in float vHalf;
+flat in vec3 vHalo;
+flat in vec3 vReach;
 out vec4 oColor;
 void main() {
     float d = length(vec2(vLocal.x - clamp(vLocal.x, 0.0, vLength), vLocal.y));
     // Every half width is at least half a pixel, where the band's coverage
     // is the plain ramp.
-    vec3 cover = clamp(vec3(1.0, 0.5, 0.25) * vHalf + 0.5 - d, 0.0, 1.0);
+    vec3 cover = clamp(vReach - d, 0.0, 1.0);
     float a1 = 0.5 * cover.x;
     float a2 = 0.7 * cover.y;
     float a3 = cover.z;
     vec3 rgb = vColor.rgb;
-    vec3 halo = min(rgb * 5.0, 1.0);
+    vec3 halo = vHalo;
     vec3 c = rgb * a3 + (1.0 - a3) * (rgb * a2 + (1.0 - a2) * halo * a1);
     float a = 1.0 - (1.0 - a1) * (1.0 - a2) * (1.0 - a3);
     oColor = vec4(c, a);

@@ -46,6 +46,15 @@ struct Texture {
     int width = 0, height = 0;
 };
 
+// The kind that draws what `kind` draws, the same: a run of plain and
+// general parts is one batch of the general kind, so plain parts never add a
+// draw.
+constexpr PrimitiveKind General(PrimitiveKind kind) {
+    return kind == PrimitiveKind::PlainBitmap         ? PrimitiveKind::Bitmap
+           : kind == PrimitiveKind::PlainOpaqueBitmap ? PrimitiveKind::OpaqueBitmap
+                                                      : kind;
+}
+
 // An edge on a whole drawable pixel, or outside the drawable, leaves no
 // partly covered pixel.
 bool CleanEdge(float v, float limit) {
@@ -159,9 +168,11 @@ struct GlRenderer::Impl {
 
     template <PrimitiveKind Kind>
     void Add(GLuint texture, const typename KindTraits<Kind>::Record& record) {
-        if (batches.empty() || batches.back().clear || batches.back().kind != Kind ||
-            batches.back().texture != texture)
+        if (batches.empty() || batches.back().clear || batches.back().texture != texture ||
+            General(batches.back().kind) != General(Kind))
             batches.push_back(Batch{Kind, texture, false, vertices.size(), 0, ColorF{}});
+        else if (batches.back().kind != Kind)
+            batches.back().kind = General(Kind);
         ++batches.back().count;
         ++primitives;
         // memcpy rather than std::bit_cast, which emscripten's C++ library lacks.

@@ -160,6 +160,9 @@ TEST_F(Renderer, PictureTilesDrawTheSameAsOnePicture) {
             r.DrawBitmap(BitmapId::Background, c.dst, c.src);
             End();
             images[i] = surface_->pixels;
+            // Clear, ellipses, the opaque runs, the rest: however its parts
+            // are drawn, a picture adds no more draws than that.
+            EXPECT_LE(surface_->renderer->LastFrameStats().batches, i ? 3u : 4u) << c.name;
         }
         int worst = 0;
         for (size_t i = 0; i < images[0].size(); ++i)

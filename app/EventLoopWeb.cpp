@@ -42,7 +42,17 @@ void AnimationFrame(void* arg) {
                     Module["onPaint"]();
             });
         const int32_t framesBefore = FrameCount;
-        if (WndProc(context, event) == Dispatch::Quit || !AfterEvent(framesBefore)) {
+        const Dispatch dispatch = WndProc(context, event);
+        // And the frame it drew, while the canvas still holds it (the browser
+        // shows it, and clears it, only when this callback returns).
+        if (FrameCount != framesBefore)
+            EM_ASM(
+                {
+                    if (Module["onFrame"])
+                        Module["onFrame"]($0);
+                },
+                FrameCount);
+        if (dispatch == Dispatch::Quit || !AfterEvent(framesBefore)) {
             // A page cannot close itself: it says the game has ended.
             emscripten_cancel_main_loop();
             EM_ASM({

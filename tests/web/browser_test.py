@@ -1,17 +1,23 @@
 """The browser build in headless Chromium (software WebGL2 through SwiftShader)
 against a local server: the title and then play, the arrow keys and the space
-bar, the paint interval, the sound starting after a key, and a missing data
-file shown in the page with no game behind it.
+bar, the paint interval, the sound starting after a key, a frame as the Linux
+build's offscreen renderer draws it, and a missing data file shown in the page
+with no game behind it.
 
-usage: browser_test.py SITE CHROMIUM BACKGROUND_PNG [SHOTS_FOLDER]"""
+usage: browser_test.py SITE CHROMIUM ASSETS TRACE_PROGRAM [SHOTS_FOLDER]
+(ASSETS: the data folder; TRACE_PROGRAM: the native stgame_trace, for --png)"""
+import base64
 import os
+import subprocess
 import sys
+import tempfile
 import time
 
 from cdp import Browser, Picture, Server, wait_for
 
-site, chromium, picture = sys.argv[1:4]
-shots = sys.argv[4] if len(sys.argv) > 4 else None  # keeps the screenshots there
+site, chromium, assets, trace = sys.argv[1:5]
+picture = os.path.join(assets, "images", "back01.png")
+shots = sys.argv[5] if len(sys.argv) > 5 else None  # keeps the screenshots there
 failures = 0
 # The viewport that shows the 600 x 720 canvas at one CSS pixel per game pixel
 # below the help line; the canvas's place is read from the page.
@@ -60,6 +66,30 @@ def difference(a, b, ax, ay, bx, by, w, h, mask=None):
             total += abs(p[0] - q[0]) + abs(p[1] - q[1]) + abs(p[2] - q[2])
             n += 3
     return total / max(n, 1)
+
+
+def render_difference(a, b):
+    """The render references' measure: the pixels with a channel more than
+    16 off, and the mean difference per channel."""
+    off = total = 0
+    for i in range(0, len(a.rgb), 3):
+        d = (abs(a.rgb[i] - b.rgb[i]), abs(a.rgb[i + 1] - b.rgb[i + 1]),
+             abs(a.rgb[i + 2] - b.rgb[i + 2]))
+        off += max(d) > 16
+        total += d[0] + d[1] + d[2]
+    return off, total / max(len(a.rgb), 1)
+
+
+def linux_frame(edition, frame):
+    """Frame `frame` of an idle run, as the Linux build's offscreen renderer
+    (Mesa's software rasteriser) draws it."""
+    with tempfile.TemporaryDirectory() as out:
+        env = dict(os.environ, LIBGL_ALWAYS_SOFTWARE="1", SDL_VIDEODRIVER="offscreen")
+        subprocess.run([trace, "--edition", edition, "--frames", str(frame), "--from", str(frame),
+                        "--png", out], cwd=assets, env=env, stdout=subprocess.DEVNULL, check=True,
+                       timeout=60)
+        with open(os.path.join(out, "frame_%06d.png" % frame), "rb") as f:
+            return Picture(f.read())
 
 
 def shot_pixels(png, ship_left):
@@ -191,6 +221,34 @@ try:
         n = paints(browser)
         time.sleep(0.5)
         check("and no more frames come", paints(browser) == n, "%d -> %d" % (n, paints(browser)))
+
+    # --- Frame 300 of an idle run, as the page's canvas holds it when drawn,
+    # against the Linux offscreen renderer's: within the render references'
+    # tolerance. A slow paint may merge two ticks: then the frame after it.
+    grab = """
+      (() => { let m;
+        Object.defineProperty(window, "Module", { configurable: true,
+          get() { return m; },
+          set(v) { if (v === m) return; m = v; const next = v.onFrame;
+                   v.onFrame = f => { if (next) next(f);
+                     if (f >= 300 && !window.vxDrawn) window.vxDrawn = [f, v.canvas.toDataURL()]; }; } }); })();
+    """
+    open_page(browser, server.url + "index.html", grab)
+    drawn = wait_for(lambda: browser.evaluate("window.vxDrawn || null"), 30)
+    check("the page draws frame 300", drawn)
+    if drawn:
+        frame, url = drawn
+        page = Picture(base64.b64decode(url.split(",", 1)[1]))
+        if shots:
+            page.save(os.path.join(shots, "frame_%06d_browser.png" % frame))
+        linux = linux_frame("a", frame)
+        off, mean = render_difference(page, linux)
+        pixels = linux.width * linux.height
+        print("frame %d, browser against Linux: %d pixels off by more than 16, mean %.3f"
+              % (frame, off, mean))
+        check("frame %d is the Linux build's (%d x %d)" % (frame, page.width, page.height),
+              (page.width, page.height) == (linux.width, linux.height) and off <= pixels // 200
+              and mean <= 0.5, "%d pixels off, mean %.3f per channel" % (off, mean))
 
     # --- The second edition starts too.
     open_page(browser, server.url + "index.html?b")

@@ -15,7 +15,7 @@ import time
 
 from cdp import Browser, Picture, Server, wait_for
 
-site, chromium, assets, trace = sys.argv[1:5]
+site, chromium, assets, trace = sys.argv[1:3] + [os.path.abspath(a) for a in sys.argv[3:5]]
 picture = os.path.join(assets, "images", "back01.png")
 shots = sys.argv[5] if len(sys.argv) > 5 else None  # keeps the screenshots there
 failures = 0
@@ -42,6 +42,32 @@ def open_page(browser, url, before_load=None):
 
 def paints(browser):
     return browser.evaluate("window.vxPaints ? window.vxPaints.length : -1")
+
+
+# Keeps the canvas as it is drawn, while it still holds the frame: the first
+# frame from window.vxGrab.at on (set it to a frame number, then wait for png).
+GRAB = """
+  (() => { let m; window.vxGrab = { at: 0, frame: 0, png: null };
+    Object.defineProperty(window, "Module", { configurable: true,
+      get() { return m; },
+      set(v) { if (v === m) return; m = v; const next = v.onFrame;
+               v.onFrame = f => { if (next) next(f); const g = window.vxGrab;
+                 if (g.at && f >= g.at) { g.at = 0; g.frame = f; g.png = v.canvas.toDataURL(); } }; } });
+  })();
+"""
+
+
+def canvas_grab(browser, at, name, timeout=5):
+    """The first frame from `at` on as the page drew it: (its number, its
+    pixels), or (None, None) when none came in time."""
+    browser.evaluate("window.vxGrab = { at: %d, frame: 0, png: null }; 0" % at)
+    if not wait_for(lambda: browser.evaluate("vxGrab.png !== null"), timeout):
+        return None, None
+    frame, url = browser.evaluate("[vxGrab.frame, vxGrab.png]")
+    drawn = Picture(base64.b64decode(url.split(",", 1)[1]))
+    if shots:
+        drawn.save(os.path.join(shots, name + ".png"))
+    return frame, drawn
 
 
 def canvas_shot(browser, name):
@@ -141,7 +167,7 @@ try:
 
     # --- The first edition: title, play, keys, interval, sound.
     start = time.monotonic()
-    open_page(browser, server.url + "index.html")
+    open_page(browser, server.url + "index.html", GRAB)
     first = wait_for(lambda: paints(browser) > 0, 30)
     check("the game paints in the page", first, "console: %s" % browser.console()[-5:])
     if first:
@@ -178,15 +204,16 @@ try:
         check("and the sound hint is gone", wait_for(lambda: browser.evaluate(
             "getComputedStyle(document.getElementById('hint')).display") == "none", 2))
 
-        # Held past a frame: the game reads the key tables once a frame. A
-        # volley can be used up on an enemy at once, so up to five presses.
+        # Held, and looked at three frames on: the game reads the key tables
+        # once a frame. A volley can be used up on an enemy at once, so up to
+        # five presses.
         before = shot_pixels(moved, x)
         for attempt in range(5):
+            pressed = browser.evaluate("vxFrame")
             browser.key("keyDown", " ", "Space", 32)
-            time.sleep(0.1)
-            fired = canvas_shot(browser, "fired")
+            _, fired = canvas_grab(browser, pressed + 3, "fired")
             browser.key("keyUp", " ", "Space", 32)
-            after = shot_pixels(fired, x)
+            after = shot_pixels(fired, x) if fired else [0, 0]
             if min(after) >= 15:
                 break
             time.sleep(0.1)
@@ -194,20 +221,17 @@ try:
               min(before) < 15 and min(after) >= 15,
               "%s -> %s, press %d" % (before, after, attempt + 1))
 
-        # Ten seconds of paints, as the page logs them.
+        # Ten seconds of paints, as the page logs them (it keeps the last 500
+        # to 1000, so they are picked by their time).
         time.sleep(0.5)
-        n0 = paints(browser)
-        t0 = browser.evaluate("window.vxPaints[window.vxPaints.length - 1]")
+        since = browser.evaluate("performance.now()")
         time.sleep(10)
-        n1 = paints(browser)
-        t1 = browser.evaluate("window.vxPaints[window.vxPaints.length - 1]")
-        intervals = browser.evaluate(
-            "(() => { const p = window.vxPaints, d = []; for (let i = 1; i < p.length; ++i)"
-            " d.push(p[i] - p[i - 1]); return d.slice(-%d); })()" % (n1 - n0))
-        mean = (t1 - t0) / (n1 - n0) if n1 > n0 else 0
-        worst = max(intervals) if intervals else 0
+        times = browser.evaluate("window.vxPaints.filter(t => t > %r)" % since)
+        intervals = [b - a for a, b in zip(times, times[1:])]
+        mean = (times[-1] - times[0]) / len(intervals) if intervals else 0
         print("paint interval over %.1f s: mean %.2f ms, min %.1f, max %.1f, %d paints"
-              % ((t1 - t0) / 1000, mean, min(intervals or [0]), worst, n1 - n0))
+              % ((times[-1] - times[0]) / 1000 if times else 0, mean, min(intervals or [0]),
+                 max(intervals or [0]), len(times)))
         check("paints every 33 +/- 1 ms on average", 32 <= mean <= 34, "%.2f ms" % mean)
         logged = [l for l in browser.console() if l.startswith("paint interval")]
         check("the page logs the interval", logged, logged[-1:] and logged[-1])
@@ -225,22 +249,10 @@ try:
     # --- Frame 300 of an idle run, as the page's canvas holds it when drawn,
     # against the Linux offscreen renderer's: within the render references'
     # tolerance. A slow paint may merge two ticks: then the frame after it.
-    grab = """
-      (() => { let m;
-        Object.defineProperty(window, "Module", { configurable: true,
-          get() { return m; },
-          set(v) { if (v === m) return; m = v; const next = v.onFrame;
-                   v.onFrame = f => { if (next) next(f);
-                     if (f >= 300 && !window.vxDrawn) window.vxDrawn = [f, v.canvas.toDataURL()]; }; } }); })();
-    """
-    open_page(browser, server.url + "index.html", grab)
-    drawn = wait_for(lambda: browser.evaluate("window.vxDrawn || null"), 30)
-    check("the page draws frame 300", drawn)
-    if drawn:
-        frame, url = drawn
-        page = Picture(base64.b64decode(url.split(",", 1)[1]))
-        if shots:
-            page.save(os.path.join(shots, "frame_%06d_browser.png" % frame))
+    open_page(browser, server.url + "index.html")
+    frame, page = canvas_grab(browser, 300, "frame_300_browser", 30)
+    check("the page draws frame 300", page)
+    if page:
         linux = linux_frame("a", frame)
         off, mean = render_difference(page, linux)
         pixels = linux.width * linux.height

@@ -47,12 +47,15 @@ if wid=$(poll 30 game_window); then
   check "closing the window exits 0 (got $status)" [ "$status" = 0 ]
   # The first report covers the start-up; the rest are whole seconds of play.
   rates=$(grep -o 'approx [0-9.]*fps' "$work/elsewhere/err.txt" | awk 'NR > 1 {print $2 + 0}')
-  mean=$(echo "$rates" | awk '{s += $1; n++} END {if (n) printf "%.2f", s / n}')
+  read -r mean best worst < <(echo "$rates" |
+    awk '{s += $1; n++; if ($1 > hi) hi = $1; if (n == 1 || $1 < lo) lo = $1}
+         END {if (n) printf "%.2f %.2f %.2f", s / n, hi, lo}')
   echo "frames per second under Wine: $(echo $rates)"
-  # Never faster than the 33 ms timer; slower only by frames a busy machine's
-  # software GL could not paint in time (the game does not catch up).
-  check "about 30 frames a second (mean ${mean:-none} over $(echo "$rates" | grep -c .) s)" \
-    awk "BEGIN {exit !(${mean:-0} >= 24 && ${mean:-0} <= 31)}"
+  # Never faster than the 33 ms timer in any second; slower only by frames a
+  # busy machine's software GL could not paint in time (the game does not
+  # catch up), so the timer's own pace shows in the best second.
+  check "about 30 frames a second (mean ${mean:-none}, best ${best:-none}, worst ${worst:-none} over $(echo "$rates" | grep -c .) s)" \
+    awk "BEGIN {exit !(${best:-0} >= 28 && ${best:-0} <= 31.5 && ${mean:-0} >= 15)}"
   check "nothing failed to draw" not_grep 'cannot draw' "$work/elsewhere/err.txt"
 else
   fail "no game window"; cat "$work/elsewhere/err.txt"; kill -KILL "$game_pid"; finish

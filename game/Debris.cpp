@@ -93,34 +93,42 @@ void RunDebris(int slot, RenderTarget& target, SoundPlayer& sound) {
     if (!bursting && parked.AllParked())
         return;
     const ShipBox ship = CurrentShipBox();
-    auto run = [&](int j) {
+    // Whether particle j is parked after its run.
+    auto fly = [&](int j) {
         DebrisParticle& p = row[j];
+        if (p.state != 1) {
+            if (IsParked(p))
+                return true;
+            // A particle within the bounds of Gone is never at the park point.
+            const bool gone = Gone(p, ship);
+            if (gone)
+                Park(p);
+            return gone;
+        }
+        // Drawn after the rest of its run, which the drawing cannot tell: it
+        // sees nothing of the world.
+        const RectF drawn = Fly(p, j);
+        const bool gone = Gone(p, ship);
+        if (gone)
+            Park(p);
+        target.DrawBitmap(BitmapId::SpriteSheet, drawn, SpriteOf(j));
+        return gone;
+    };
+    auto run = [&](int j) {
         // dyingTime rises once per index, so a whole burst happens in this loop.
-        if (bursting && enemy.hit > 0) {
+        if (enemy.hit > 0) {
             enemy.dyingTime += 1;
             if (SecondEdition && enemy.dyingTime == 2)
                 sound.Play("hit", false, nullptr);
             if (enemy.dyingTime >= 1 && enemy.dyingTime <= ReleasedPerBurst)
-                Release(p, j, enemy);
+                Release(row[j], j, enemy);
             if (enemy.dyingTime >= ReleasedPerBurst + 1)
                 RemoveEnemy(enemy);
         }
-        const bool flying = p.state == 1;
-        if (!flying && IsParked(p))
-            return true;
-        // Drawn after the rest of its run, which the drawing cannot tell: it
-        // sees nothing of the world.
-        const RectF drawn = flying ? Fly(p, j) : RectF{};
-        // A particle within the bounds of Gone is never at the park point.
-        const bool gone = Gone(p, ship);
-        if (gone)
-            Park(p);
-        if (flying)
-            target.DrawBitmap(BitmapId::SpriteSheet, drawn, SpriteOf(j));
-        return gone;
+        return fly(j);
     };
     if (bursting)
         parked.RunAll(run);
     else
-        parked.RunUnparked(run);
+        parked.RunUnparked(fly);
 }

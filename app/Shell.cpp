@@ -252,6 +252,10 @@ int RunGame(const ShellOptions& options) {
     const bool faceMade = CreateDeviceIndependentResources(*window, faceError);
     if (usable && faceMade)
         window->PrepareTarget();
+    if (opened)
+        window->SetIcon(WindowIconPng, WindowIconPngSize);
+    // Gamepads are a comfort: without the subsystem the game plays on keys.
+    const bool padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
     assets.beforeBox = [&window] { window.reset(); };
     std::string failure;
@@ -275,8 +279,6 @@ int RunGame(const ShellOptions& options) {
         return StartupFailed((opened ? "" : "cannot open the window: ") + glError +
                              (said.empty() ? "" : " (" + said + ")"));
     }
-    window->SetIcon(WindowIconPng, WindowIconPngSize);
-
     MixerAudio audio;
     Comforts comforts(*window, audio, window->Handle(), saved, settingsPath,
                       options.fullscreen >= 0 ? options.fullscreen == 1 : saved.fullscreen);
@@ -287,9 +289,8 @@ int RunGame(const ShellOptions& options) {
     DShowPlayer sound;
     WindowContext context{*window, sound, Paints};
     context.comforts = &comforts;
-    // Gamepads are a comfort: without the subsystem the game plays on keys.
     Gamepads gamepads;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    if (padsStarted)
         context.gamepads = &gamepads;
     if (!options.record.empty())
         context.keyEvents = &recorder;

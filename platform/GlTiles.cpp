@@ -1,6 +1,7 @@
 #include "platform/GlTiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -13,13 +14,63 @@ int Last(float v, float lo, float hi, int size) {
     return std::clamp(static_cast<int>(std::ceil(std::clamp(v, lo, hi) - 0.5f)), 0, size - 1);
 }
 
+// The bits of word w of a row that lie in columns x0 to x1.
+uint64_t Within(const uint64_t* row, int w, int x0, int x1) {
+    uint64_t bits = row[w];
+    if (w == x0 >> 6)
+        bits &= ~uint64_t{0} << (x0 & 63);
+    if (w == x1 >> 6)
+        bits &= ~uint64_t{0} >> (63 - (x1 & 63));
+    return bits;
+}
+
+bool AnyIn(const uint64_t* row, int x0, int x1) {
+    for (int w = x0 >> 6; w <= x1 >> 6; ++w)
+        if (Within(row, w, x0, x1))
+            return true;
+    return false;
+}
+
+// The first and last columns from x0 to x1 whose bit is set; false for none.
+bool SpanIn(const uint64_t* row, int x0, int x1, int& first, int& last) {
+    int w = x0 >> 6;
+    uint64_t bits = 0;
+    for (; w <= x1 >> 6 && !(bits = Within(row, w, x0, x1)); ++w) {
+    }
+    if (!bits)
+        return false;
+    first = w * 64 + std::countr_zero(bits);
+    for (w = x1 >> 6; !(bits = Within(row, w, x0, x1)); --w) {
+    }
+    last = w * 64 + 63 - std::countl_zero(bits);
+    return true;
+}
+
 } // namespace
 
+// Two bits a texel are all planning needs: whether it lets anything through,
+// and whether it lets all through.
 void PictureTiles::Build(const ImageFrame& frame) {
     width_ = frame.width, height_ = frame.height;
-    alpha_.resize(static_cast<size_t>(width_) * height_);
-    for (size_t i = 0; i < alpha_.size(); ++i)
-        alpha_[i] = frame.pixels[i * 4 + 3];
+    words_ = (width_ + 63) / 64;
+    const size_t size = static_cast<size_t>(words_) * height_;
+    seen_.resize(size);
+    partial_.resize(size);
+    for (int y = 0; y < height_; ++y) {
+        const uint8_t* texel = &frame.pixels[static_cast<size_t>(y) * width_ * 4];
+        const size_t row = static_cast<size_t>(y) * words_;
+        for (int w = 0; w < words_; ++w) {
+            const int n = std::min(64, width_ - w * 64);
+            uint64_t seen = 0, partial = 0;
+            for (int i = 0; i < n; ++i) {
+                const uint8_t alpha = texel[(w * 64 + i) * 4 + 3];
+                seen |= uint64_t{alpha != 0} << i;
+                partial |= uint64_t{alpha != 255} << i;
+            }
+            seen_[row + w] = seen;
+            partial_[row + w] = partial;
+        }
+    }
     for (Cached& c : plans_)
         c = Cached{};
     nextSlot_ = lastHit_ = 0;
@@ -35,11 +86,9 @@ TileClass PictureTiles::Classify(const RectF& part, const RectF& src) const {
     const int y0 = First(part.top, loY, hiY, height_), y1 = Last(part.bottom, loY, hiY, height_);
     bool clear = true, opaque = true;
     for (int y = y0; y <= y1; ++y) {
-        const uint8_t* row = &alpha_[static_cast<size_t>(y) * width_];
-        for (int x = x0; x <= x1; ++x) {
-            clear &= row[x] == 0;
-            opaque &= row[x] == 255;
-        }
+        const size_t row = static_cast<size_t>(y) * words_;
+        clear = clear && !AnyIn(&seen_[row], x0, x1);
+        opaque = opaque && !AnyIn(&partial_[row], x0, x1);
         if (!clear && !opaque)
             return TileClass::Mixed;
     }
@@ -65,7 +114,7 @@ const std::vector<TileRun>& PictureTiles::Plan(const RectF& src) {
     c.used = true;
     c.src = src;
     c.runs.clear();
-    if (alpha_.empty() || !(src.right > src.left) || !(src.bottom > src.top)) {
+    if (seen_.empty() || !(src.right > src.left) || !(src.bottom > src.top)) {
         c.runs.push_back(TileRun{src, TileClass::Mixed});
         return c.runs;
     }
@@ -98,12 +147,11 @@ void PictureTiles::Trim(RectF& part, const RectF& src) const {
     const int y0 = First(part.top, loY, hiY, height_), y1 = Last(part.bottom, loY, hiY, height_);
     int left = x1 + 1, right = x0 - 1, top = y1 + 1, bottom = y0 - 1;
     for (int y = y0; y <= y1; ++y) {
-        const uint8_t* row = &alpha_[static_cast<size_t>(y) * width_];
-        for (int x = x0; x <= x1; ++x)
-            if (row[x]) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
+        int first = 0, last = 0;
+        if (SpanIn(&seen_[static_cast<size_t>(y) * words_], x0, x1, first, last)) {
+            left = std::min(left, first), right = std::max(right, last);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
     }
     if (right < left)
         return;

@@ -22,7 +22,7 @@ class PictureTiles {
 public:
     static constexpr int Tile = 32;
 
-    // Keeps the picture's alpha for planning; forgets every plan.
+    // Keeps what the picture's alpha tells planning; forgets every plan.
     void Build(const ImageFrame& frame);
     // The runs that cover `src`, row by row; the plan is worked out once per
     // source rectangle and kept.
@@ -37,8 +37,9 @@ private:
         bool used = false;
         std::vector<TileRun> runs;
     };
-    std::vector<uint8_t> alpha_;
-    int width_ = 0, height_ = 0;
+    // A bit a texel, rows of `words_` words: alpha above 0, alpha below 255.
+    std::vector<uint64_t> seen_, partial_;
+    int width_ = 0, height_ = 0, words_ = 0;
     std::array<Cached, 64> plans_{};
     size_t nextSlot_ = 0, lastHit_ = 0;
 };

@@ -48,6 +48,10 @@ bool CreateDeviceResources(RenderDevice& device, std::string& error) {
         DiscardDeviceResources(device);
         return false;
     }
+    // Its pixels go before the background is made, so the two pictures are
+    // never both decoded and both on the device.
+    if (!KeptPictureFiles.spriteSheet.empty())
+        std::vector<uint8_t>().swap(SpriteSheetFrame.pixels);
     decoded = {};
     if (!device.CreateBitmap(BitmapId::Background,
                              PixelsOf(BackgroundFrame, KeptPictureFiles.background, decoded))) {

@@ -27,4 +27,5 @@ struct PictureFiles {
 };
 extern PictureFiles KeptPictureFiles;
 // Frees the frames' pixels, keeping their sizes; only when both files are kept.
+// (The sprite sheet's, when its file is kept, already go as its bitmap is made.)
 void ForgetDecodedPictures();

@@ -19,6 +19,7 @@ public:
     bool lost = false;
     bool lockedWhileDrawing = true;
     ColorF cleared{};
+    std::vector<uint8_t> pixels[2]; // each bitmap's, as last made
 
     bool CreateIndependentResources(std::string&) override { return true; }
     void ReleaseIndependentResources() override {}
@@ -35,6 +36,7 @@ public:
     bool CreateBitmap(BitmapId id, const ImageFrame& frame) override {
         calls.push_back("bitmap " + std::to_string(static_cast<int>(id)) + " " +
                         std::to_string(frame.width) + "x" + std::to_string(frame.height));
+        pixels[static_cast<int>(id)] = frame.pixels;
         return static_cast<int>(id) != failBitmap;
     }
     void DiscardTarget() override {

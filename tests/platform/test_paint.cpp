@@ -3,8 +3,10 @@
 // creation; one frame per paint that has a device.
 #include <gtest/gtest.h>
 
+#include "app/DeviceResources.h"
 #include "game/Assets.h"
 #include "game/World.h"
+#include "platform/ImageLoad.h"
 #include "tests/platform/FakeDevice.h"
 
 namespace {
@@ -29,7 +31,10 @@ protected:
         SpriteSheetFrame.width = 1600, SpriteSheetFrame.height = 3600;
         BackgroundFrame.width = 1800, BackgroundFrame.height = 3072;
     }
-    void TearDown() override { SpriteSheetFrame = {}, BackgroundFrame = {}; }
+    void TearDown() override {
+        SpriteSheetFrame = {}, BackgroundFrame = {};
+        KeptPictureFiles = {};
+    }
 
     // One paint; returns the device calls it made.
     Calls Paint(bool expectFrame = true) {
@@ -89,6 +94,42 @@ TEST_F(PaintTest, ALostDeviceCountsTheFrameAndIsRebuiltAtTheNextPaint) {
 
     EXPECT_EQ(Paint(), FirstPaint) << "made again from the same kept frames";
     EXPECT_EQ(FrameCount, 3);
+}
+
+// A 2 x 1 BMP file, 24 bits: a red pixel and a blue one.
+std::vector<uint8_t> TwoPixelBmp() {
+    std::vector<uint8_t> file = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, // file header
+                                 40,  0,   0,  0, 2, 0, 0, 0, 1, 0, 0,  0, 1, 0, 24, 0};
+    file.resize(54);
+    for (uint8_t b : {0, 0, 255, 255, 0, 0, 0, 0}) // blue, green, red; rows of 4n bytes
+        file.push_back(b);
+    return file;
+}
+
+TEST_F(PaintTest, PicturesLeaveMemoryOnceMadeAndADeviceLossDecodesThemFromTheKeptFile) {
+    // The sprite sheet's file is kept, the background's is not.
+    KeptPictureFiles.spriteSheet = TwoPixelBmp();
+    std::string why;
+    ASSERT_TRUE(DecodeImage(KeptPictureFiles.spriteSheet.data(),
+                            KeptPictureFiles.spriteSheet.size(), SpriteSheetFrame, why))
+        << why;
+    const std::vector<uint8_t> sprites = SpriteSheetFrame.pixels;
+    ASSERT_EQ(sprites, (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
+    BackgroundFrame.pixels.assign(size_t{4} * BackgroundFrame.width * BackgroundFrame.height, 7);
+    const std::vector<uint8_t> background = BackgroundFrame.pixels;
+
+    const Calls made = {"target", "bitmap 0 2x1", "bitmap 1 1800x3072", "begin", "clear", "end"};
+    EXPECT_EQ(Paint(), made);
+    EXPECT_TRUE(SpriteSheetFrame.pixels.empty()) << "the device holds them now";
+    EXPECT_EQ(SpriteSheetFrame.width, 2);
+    EXPECT_EQ(BackgroundFrame.pixels, background) << "nothing to decode them again from";
+    device.ForceLoss();
+    Paint();
+    device.pixels[0].clear(), device.pixels[1].clear();
+    EXPECT_EQ(Paint(), made);
+    EXPECT_EQ(device.pixels[0], sprites) << "decoded again from the kept file";
+    EXPECT_EQ(device.pixels[1], background);
+    EXPECT_TRUE(SpriteSheetFrame.pixels.empty());
 }
 
 } // namespace

@@ -8,10 +8,34 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <memory>
+#include <vector>
+
 static_assert(MIX_MAX_VOLUME == 128);
 
+// A long sound is streamed: its channel plays a short stretch of silence over
+// and over, as long as the sound lasts, and an effect on the channel puts the
+// sound's samples, decoded as they are needed, in place of the silence. So it
+// mixes, pauses, stops and ends as a decoded sound does.
+struct SdlMixer::Stream {
+    SoundStream sound;
+    SDL_AudioStream* toDevice = nullptr;
+    bool flushed = false;
+    std::vector<uint8_t> quiet;
+    Mix_Chunk* silence = nullptr; // over `quiet`
+    int loops = 0;                // plays of `silence` after the first
+    int channel = -1;             // where it last played
+    ~Stream() {
+        if (toDevice)
+            SDL_FreeAudioStream(toDevice);
+        if (silence)
+            Mix_FreeChunk(silence);
+    }
+};
+
 struct DShowHLP::Chunk {
-    Mix_Chunk* mix; // null: validated but not decoded, no device to play on
+    Mix_Chunk* mix = nullptr; // decoded whole; null: validated but not decoded, no device
+    std::unique_ptr<SdlMixer::Stream> streamed;
 };
 
 bool SdlMixer::OpenDriver(const char* driver) {
@@ -51,6 +75,24 @@ void SdlMixer::Close() {
 }
 
 namespace {
+
+// Fills the channel's buffer with the next of the sound, in the device's
+// format; on the audio thread, while the channel plays. What the sound does
+// not fill stays the silence the channel plays.
+void StreamEffect(int, void* buffer, int length, void* data) {
+    auto* s = static_cast<SdlMixer::Stream*>(data);
+    uint8_t decoded[4608]; // one MPEG frame of stereo samples
+    while (SDL_AudioStreamAvailable(s->toDevice) < length && !s->flushed) {
+        const size_t got = s->sound.Read(decoded, sizeof decoded);
+        if (got > 0)
+            SDL_AudioStreamPut(s->toDevice, decoded, static_cast<int>(got));
+        if (got < sizeof decoded) {
+            SDL_AudioStreamFlush(s->toDevice);
+            s->flushed = true;
+        }
+    }
+    SDL_AudioStreamGet(s->toDevice, buffer, length);
+}
 
 // The decoded sound in the device's own format, as a chunk the mixer frees.
 Mix_Chunk* ToDeviceFormat(const Pcm& pcm, std::string& reason) {
@@ -92,22 +134,69 @@ Mix_Chunk* ToDeviceFormat(const Pcm& pcm, std::string& reason) {
 } // namespace
 
 // The file is read once and decoded by us, so its length is known and capped
-// before any of it is decoded whole.
+// before any of it is decoded. A long MP3 is kept as its file and streamed.
 DShowHLP::Chunk* SdlMixer::Decode(const std::string& file, std::string& reason) {
     std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(file, MaxSoundFileBytes, bytes, reason))
+        return nullptr;
+    auto streamed = std::make_unique<Stream>();
+    std::string refused;
+    if (streamed->sound.Open(bytes, streamFrom_, refused)) {
+        if (!mixing_)
+            return new DShowHLP::Chunk{};
+        return StartStream(std::move(streamed), reason);
+    }
+    if (!refused.empty()) {
+        reason = std::move(refused);
+        return nullptr;
+    }
     Pcm pcm;
-    if (!ReadWholeFile(file, MaxSoundFileBytes, bytes, reason) ||
-        !DecodeSound(bytes.data(), bytes.size(), pcm, reason))
+    if (!DecodeSound(bytes.data(), bytes.size(), pcm, reason))
         return nullptr;
     if (!mixing_)
-        return new DShowHLP::Chunk{nullptr};
+        return new DShowHLP::Chunk{};
     Mix_Chunk* mix = ToDeviceFormat(pcm, reason);
-    return mix ? new DShowHLP::Chunk{mix} : nullptr;
+    return mix ? new DShowHLP::Chunk{mix, nullptr} : nullptr;
+}
+
+// The converter and the silence of a stream for the open device.
+DShowHLP::Chunk* SdlMixer::StartStream(std::unique_ptr<Stream> s, std::string& reason) {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    s->toDevice = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(s->sound.channels),
+                                     s->sound.rate, format, static_cast<Uint8>(channels), rate);
+    const size_t sampleBytes = SDL_AUDIO_BITSIZE(format) / 8;
+    s->quiet.assign(SilenceFrames * sampleBytes * size_t(channels), 0);
+    // Silence is zero, but for unsigned samples their middle value.
+    if (!SDL_AUDIO_ISSIGNED(format))
+        for (size_t i = SDL_AUDIO_ISBIGENDIAN(format) || sampleBytes == 1 ? 0 : 1;
+             i < s->quiet.size(); i += sampleBytes)
+            s->quiet[i] = 0x80;
+    s->silence = Mix_QuickLoad_RAW(s->quiet.data(), static_cast<Uint32>(s->quiet.size()));
+    if (!s->toDevice || !s->silence) {
+        reason = std::string("cannot convert the sound: ") + SDL_GetError();
+        return nullptr;
+    }
+    // As many stretches as cover the sound: its end is at most one stretch of
+    // silence early of where the channel ends.
+    const uint64_t frames =
+        (s->sound.frames * uint64_t(rate) + uint64_t(s->sound.rate) - 1) / uint64_t(s->sound.rate);
+    s->loops = static_cast<int>((frames + SilenceFrames - 1) / SilenceFrames) - 1;
+    return new DShowHLP::Chunk{nullptr, std::move(s)};
 }
 
 void SdlMixer::Free(DShowHLP::Chunk* chunk) {
-    if (chunk && chunk->mix)
+    if (!chunk)
+        return;
+    if (chunk->mix)
         Mix_FreeChunk(chunk->mix);
+    if (Stream* s = chunk->streamed.get();
+        s && s->silence && s->channel >= 0 && Mix_GetChunk(s->channel) == s->silence) {
+        // No effect may read the stream once it is gone.
+        Mix_HaltChannel(s->channel);
+        Mix_UnregisterAllEffects(s->channel);
+    }
     delete chunk;
 }
 
@@ -117,8 +206,24 @@ void SdlMixer::ReserveChannels(int count) {
 }
 
 void SdlMixer::PlayOnce(int channel, DShowHLP::Chunk* chunk) {
-    if (mixing_ && chunk->mix)
+    if (!mixing_)
+        return;
+    if (chunk->mix) {
         Mix_PlayChannel(channel, chunk->mix, 0);
+        return;
+    }
+    Stream* s = chunk->streamed.get();
+    if (!s || !s->silence)
+        return;
+    // Halted, the channel runs no effect: the stream is this thread's to rewind.
+    Mix_HaltChannel(channel);
+    Mix_UnregisterAllEffects(channel);
+    s->sound.Rewind();
+    SDL_AudioStreamClear(s->toDevice);
+    s->flushed = false;
+    s->channel = channel;
+    if (Mix_RegisterEffect(channel, &StreamEffect, nullptr, s))
+        Mix_PlayChannel(channel, s->silence, s->loops);
 }
 
 void SdlMixer::Halt(int channel) {

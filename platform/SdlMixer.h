@@ -1,15 +1,25 @@
-// The sound manager's mixer on SDL_mixer: every sound decoded whole at load
-// and played on a channel of its own.
+// The sound manager's mixer on SDL_mixer: every sound played on a channel of
+// its own, decoded whole at load, or (music) streamed from its file's bytes.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "sound/Mixer.h"
 
 class SdlMixer final : public DShowHLP::Mixer {
 public:
+    struct Stream; // a streamed sound
+
     // Frames per mixer buffer: small, so that effects are not late.
     static constexpr int BufferFrames = 1024;
+    // MP3 sounds that decode to at least this (music) are streamed from their
+    // file's bytes rather than held decoded; shorter ones (effects) are decoded.
+    static constexpr uint64_t LongSoundPcmBytes = 1 << 20;
+
+    explicit SdlMixer(uint64_t streamFromPcmBytes = LongSoundPcmBytes)
+        : streamFrom_(streamFromPcmBytes) {}
 
     bool Open() override;
     void Close() override;
@@ -31,10 +41,15 @@ public:
 
 private:
     bool OpenDriver(const char* driver);
+    DShowHLP::Chunk* StartStream(std::unique_ptr<Stream> streamed, std::string& reason);
+
+    // What a streamed sound's channel plays under it, in stretches this long.
+    static constexpr uint64_t SilenceFrames = 256;
 
     // Every channel at full level: the sound files carry the mix, music at
     // its loudness with room left for the effects, so their sum never clips.
     static constexpr int FullVolume = 128; // MIX_MAX_VOLUME
+    uint64_t streamFrom_;
     int level_ = FullVolume;
     bool mixing_ = false; // a device (real or dummy) is open, so decoders run
     std::string deviceError_;

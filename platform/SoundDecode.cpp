@@ -72,6 +72,14 @@ off_t StreamSeek(void* handle, off_t offset, int whence) {
     return to;
 }
 
+struct Mp3Format {
+    long rate = 0;
+    int channels = 0;
+    uint64_t frames = 0; // 0: the headers do not tell
+};
+
+constexpr const char* ChangesFormat = "changes its sample rate or channels part way";
+
 struct Decoder {
     mpg123_handle* handle = nullptr;
     ~Decoder() {
@@ -174,9 +182,10 @@ bool DecodeWav(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
     return why.empty();
 }
 
-bool DecodeMp3(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
+// Opens the MP3 over `stream` and counts its length from the frame headers,
+// refusing one too long for the caps before anything is decoded.
+bool OpenMp3(Decoder& decoder, MemoryStream& stream, Mp3Format& format, std::string& why) {
     static const bool started = mpg123_init() == MPG123_OK;
-    Decoder decoder;
     int error = MPG123_OK;
     if (started)
         decoder.handle = mpg123_new(nullptr, &error);
@@ -194,7 +203,6 @@ bool DecodeMp3(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
     mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i)
         mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    MemoryStream stream{data, size, 0};
     long rate = 0;
     int channels = 0, encoding = 0;
     if (mpg123_replace_reader_handle(mh, &StreamRead, &StreamSeek, nullptr) != MPG123_OK ||
@@ -208,24 +216,31 @@ bool DecodeMp3(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
     mpg123_scan(mh);
     const off_t length = mpg123_length(mh);
     const uint64_t bytesPerFrame = uint64_t(channels) * 2;
-    auto tooLong = [&](double seconds) {
-        why = TooLong(seconds);
+    if (length > 0 && length > off_t(rate) * MaxSoundSeconds) {
+        why = TooLong(double(length) / rate);
         return false;
-    };
-    auto tooBig = [&](uint64_t bytes) {
-        why = "decodes to more than " + std::to_string(bytes >> 20) + " MiB, at most " +
-              std::to_string(MaxSoundPcmBytes >> 20) + " MiB";
+    }
+    if (length > 0 && uint64_t(length) * bytesPerFrame > MaxSoundPcmBytes) {
+        why = "decodes to more than " + std::to_string((uint64_t(length) * bytesPerFrame) >> 20) +
+              " MiB, at most " + std::to_string(MaxSoundPcmBytes >> 20) + " MiB";
         return false;
-    };
-    if (length > 0 && length > off_t(rate) * MaxSoundSeconds)
-        return tooLong(double(length) / rate);
-    if (length > 0 && uint64_t(length) * bytesPerFrame > MaxSoundPcmBytes)
-        return tooBig(uint64_t(length) * bytesPerFrame);
-    if (length > 0)
-        pcm.bytes.reserve(size_t(length) * bytesPerFrame);
+    }
+    format = {rate, channels, length > 0 ? uint64_t(length) : 0};
+    return true;
+}
+
+bool DecodeMp3(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
+    Decoder decoder;
+    MemoryStream stream{data, size, 0};
+    Mp3Format format;
+    if (!OpenMp3(decoder, stream, format, why))
+        return false;
+    mpg123_handle* mh = decoder.handle;
+    const uint64_t bytesPerFrame = uint64_t(format.channels) * 2;
+    pcm.bytes.reserve(size_t(format.frames * bytesPerFrame));
     // The count can be wrong (a broken stream): the cap holds while decoding too.
-    const uint64_t maxBytes =
-        std::min<uint64_t>(uint64_t(rate) * MaxSoundSeconds * bytesPerFrame, MaxSoundPcmBytes);
+    const uint64_t maxBytes = std::min<uint64_t>(
+        uint64_t(format.rate) * MaxSoundSeconds * bytesPerFrame, MaxSoundPcmBytes);
     unsigned char buffer[16384];
     for (;;) {
         size_t got = 0;
@@ -238,7 +253,7 @@ bool DecodeMp3(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
         if (result == MPG123_DONE)
             break;
         if (result == MPG123_NEW_FORMAT) {
-            why = "changes its sample rate or channels part way";
+            why = ChangesFormat;
             return false;
         }
         if (result != MPG123_OK) {
@@ -251,20 +266,82 @@ bool DecodeMp3(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
         return false;
     }
     pcm.format = AUDIO_S16SYS;
-    pcm.rate = static_cast<int>(rate);
-    pcm.channels = channels;
+    pcm.rate = static_cast<int>(format.rate);
+    pcm.channels = format.channels;
     return true;
+}
+
+bool IsWav(const uint8_t* data, size_t size) {
+    return size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0;
 }
 
 } // namespace
 
 bool DecodeSound(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
     pcm = {};
-    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
+    if (IsWav(data, size))
         return DecodeWav(data, size, pcm, why);
     if (!FrameHeaderAt(data, size, SkipTags(data, size))) {
         why = "not an MP3 or WAV sound" + WhatItIs(data, size);
         return false;
     }
     return DecodeMp3(data, size, pcm, why);
+}
+
+struct SoundStream::State {
+    MemoryStream stream;
+    Decoder decoder; // reads the stream: goes first
+};
+
+SoundStream::SoundStream() = default;
+SoundStream::~SoundStream() = default;
+
+bool SoundStream::Open(std::vector<uint8_t>& bytes, uint64_t minPcmBytes, std::string& why) {
+    const uint8_t* data = bytes.data();
+    const size_t size = bytes.size();
+    if (IsWav(data, size) || !FrameHeaderAt(data, size, SkipTags(data, size)))
+        return false;
+    auto state = std::make_unique<State>();
+    state->stream = {data, size, 0};
+    Mp3Format format;
+    if (!OpenMp3(state->decoder, state->stream, format, why))
+        return false;
+    if (format.frames == 0 || format.frames * uint64_t(format.channels) * 2 < minPcmBytes)
+        return false;
+    // What DecodeSound finds only by decoding, the frames' headers tell: a
+    // change of format part way. Anything else odd is left to DecodeSound.
+    mpg123_handle* mh = state->decoder.handle;
+    int result = MPG123_OK;
+    while ((result = mpg123_framebyframe_next(mh)) == MPG123_OK) {
+    }
+    if (result == MPG123_NEW_FORMAT) {
+        why = ChangesFormat;
+        return false;
+    }
+    if (result != MPG123_DONE || mpg123_seek(mh, 0, SEEK_SET) != 0)
+        return false;
+    bytes_ = std::move(bytes); // the vector's buffer, and so the stream's view, stays put
+    state_ = std::move(state);
+    rate = static_cast<int>(format.rate);
+    channels = format.channels;
+    frames = format.frames;
+    ended_ = false;
+    return true;
+}
+
+void SoundStream::Rewind() {
+    ended_ = mpg123_seek(state_->decoder.handle, 0, SEEK_SET) != 0;
+}
+
+size_t SoundStream::Read(uint8_t* out, size_t size) {
+    size_t total = 0;
+    while (!ended_ && total < size) {
+        size_t got = 0;
+        const int result = mpg123_read(state_->decoder.handle, out + total, size - total, &got);
+        total += got;
+        // A damaged part ends the sound there, as the end of a cut file does.
+        if (result != MPG123_OK)
+            ended_ = true;
+    }
+    return total;
 }

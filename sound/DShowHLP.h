@@ -1,4 +1,4 @@
-// The sound manager: a table of named sounds, each decoded once at start-up
+// The sound manager: a table of named sounds, each read once at start-up
 // and played by name on a channel of its own.
 #pragma once
 

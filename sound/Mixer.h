@@ -18,7 +18,8 @@ public:
     virtual bool Open() = 0;
     virtual void Close() = 0;
 
-    // Decodes a whole file; null with the reason when it cannot be read or decoded.
+    // Reads and checks a whole file, and decodes it, or keeps it to decode as
+    // it plays; null with the reason when it cannot be read or decoded.
     virtual Chunk* Decode(const std::string& file, std::string& reason) = 0;
     virtual void Free(Chunk* chunk) = 0;
 

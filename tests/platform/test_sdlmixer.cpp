@@ -7,13 +7,20 @@
 
 #include <unistd.h>
 
+#include <SDL_mixer.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/WindowProc.h"
+#include "platform/FileRead.h"
 #include "platform/SdlMixer.h"
+#include "platform/SoundDecode.h"
 #include "sound/DShowHLP.h"
 
 namespace {
@@ -68,17 +75,33 @@ protected:
         return notices;
     }
 
+    void LoopsUntilPlayedOnce(const std::string& file);
+
     static inline std::string dir;
     SdlMixer mixer;
 };
 
-// `frames` silent MPEG-2.5 layer III frames, 8 kHz mono: 72 ms in 72 bytes each.
-void WriteSilentMp3(const std::string& path, long frames) {
-    std::string frame(72, '\0');
-    frame[0] = '\xFF', frame[1] = '\xE3', frame[2] = '\x18', frame[3] = '\xC0';
-    std::ofstream out(path, std::ios::binary);
+// `frames` silent MPEG-2.5 layer III frames, 8 kHz mono: 72 ms in 72 bytes
+// each; or at 11025 Hz, 52 ms in 52 bytes.
+std::string SilentMp3(long frames, bool at11025 = false) {
+    std::string frame(at11025 ? 52 : 72, '\0');
+    frame[0] = '\xFF', frame[1] = '\xE3', frame[2] = at11025 ? '\x10' : '\x18', frame[3] = '\xC0';
+    std::string file;
     for (long i = 0; i < frames; ++i)
-        out << frame;
+        file += frame;
+    return file;
+}
+
+void WriteSilentMp3(const std::string& path, long frames) {
+    std::ofstream(path, std::ios::binary) << SilentMp3(frames);
+}
+
+std::vector<uint8_t> Shipped(const std::string& file) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    EXPECT_TRUE(ReadWholeFile(std::string(VX_ASSET_DIR) + "/" + file, 64 << 20, bytes, why))
+        << file << ": " << why;
+    return bytes;
 }
 
 TEST_F(SdlMixerTest, UnreadableFilesFailToLoadWithTheirReason) {
@@ -112,9 +135,10 @@ TEST_F(SdlMixerTest, AOneFrameMp3Loads) {
     EXPECT_EQ(DShowHLP::Sounds.count("one"), 1u) << reason;
 }
 
-TEST_F(SdlMixerTest, ALoopRestartsFromTheAudioThreadUntilPlayedOnce) {
-    DShowHLP::Load(dir + "short.wav", "tone");
-    DShowHLP::Load(dir + "short.wav", "other");
+// `file` lasts about 120 ms.
+void SdlMixerTest::LoopsUntilPlayedOnce(const std::string& file) {
+    DShowHLP::Load(file, "tone");
+    DShowHLP::Load(file, "other");
     const int channel = DShowHLP::Sounds.at("tone").channel;
     DShowHLP::Play("other", false, nullptr);
     DShowHLP::Play("tone", true, &MainWindowNotify());
@@ -132,6 +156,140 @@ TEST_F(SdlMixerTest, ALoopRestartsFromTheAudioThreadUntilPlayedOnce) {
     DShowHLP::Play("tone", false, nullptr);
     Pump(300);
     EXPECT_FALSE(mixer.Playing(channel)) << "played once, it ends and stays silent";
+}
+
+TEST_F(SdlMixerTest, ALoopRestartsFromTheAudioThreadUntilPlayedOnce) {
+    LoopsUntilPlayedOnce(dir + "short.wav");
+}
+
+TEST(SoundStream, GivesTheSamplesOfTheWholeDecode) {
+    std::vector<uint8_t> cut = Shipped("sound/bgm02.mp3");
+    cut.resize(cut.size() / 2);
+    const std::string silence = SilentMp3(40);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"music", Shipped("sound/bgm01.mp3")},
+        {"an effect", Shipped("sound/SHOT.mp3")},
+        {"a tick shorter than a frame's samples", Shipped("sound/Loc2.mp3")},
+        {"a cut file", cut},
+        {"8 kHz mono", {silence.begin(), silence.end()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pcm whole;
+        std::string why;
+        ASSERT_TRUE(DecodeSound(c.bytes.data(), c.bytes.size(), whole, why)) << why;
+        std::vector<uint8_t> bytes = c.bytes;
+        SoundStream stream;
+        ASSERT_TRUE(stream.Open(bytes, 0, why)) << why;
+        EXPECT_TRUE(bytes.empty()) << "the stream holds the file";
+        EXPECT_EQ(stream.frames * stream.channels * 2, whole.bytes.size()) << "counted ahead";
+        // Twice: a rewind starts it again from its first sample.
+        for (int play = 0; play < 2; ++play) {
+            std::vector<uint8_t> heard;
+            uint8_t buffer[1000]; // not a whole number of MPEG frames
+            for (size_t got; (got = stream.Read(buffer, sizeof buffer)) > 0;)
+                heard.insert(heard.end(), buffer, buffer + got);
+            EXPECT_TRUE(heard == whole.bytes) << "play " << play;
+            stream.Rewind();
+        }
+    }
+}
+
+TEST(SoundStream, TakesOnlyLongMp3sAndRefusesWhatTheWholeDecodeRefuses) {
+    const std::string changing = SilentMp3(20) + SilentMp3(20, true);
+    const std::string hour = SilentMp3(50000);
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint64_t least;
+        const char* reason; // null: taken; empty: left to be decoded whole
+    } cases[] = {
+        {"long enough", SilentMp3(20), 20 * 576 * 2, nullptr},
+        {"too short to stream", SilentMp3(20), 20 * 576 * 2 + 1, ""},
+        {"a WAV file", "RIFF1234WAVEdata", 0, ""},
+        {"not a sound", "just some text", 0, ""},
+        {"a rate that changes", changing, 0, "changes its sample rate or channels part way"},
+        {"an hour", hour, 0, "lasts 1 h 0 min, at most 15 min"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
+        SoundStream stream;
+        std::string why;
+        EXPECT_EQ(stream.Open(bytes, c.least, why), c.reason == nullptr);
+        EXPECT_EQ(why, c.reason ? c.reason : "");
+        EXPECT_EQ(bytes.empty(), c.reason == nullptr) << "a refused file stays with its caller";
+        Pcm whole;
+        if (c.reason && *c.reason) {
+            EXPECT_FALSE(DecodeSound(bytes.data(), bytes.size(), whole, why))
+                << "the whole decode refuses it too";
+        }
+    }
+}
+
+// Everything the mixer sends to the device, from the audio thread.
+std::mutex HeardLock;
+std::vector<int16_t> Heard;
+void Listen(void*, Uint8* stream, int length) {
+    std::lock_guard<std::mutex> lock(HeardLock);
+    const auto* samples = reinterpret_cast<const int16_t*>(stream);
+    Heard.insert(Heard.end(), samples, samples + length / 2);
+}
+
+// Every MP3 streamed.
+class StreamedSdlMixerTest : public SdlMixerTest {
+protected:
+    StreamedSdlMixerTest() { mixer = SdlMixer(0); }
+};
+
+TEST_F(StreamedSdlMixerTest, ALoopRestartsFromTheAudioThreadUntilPlayedOnce) {
+    WriteSilentMp3(dir + "short.mp3", 2); // 144 ms
+    LoopsUntilPlayedOnce(dir + "short.mp3");
+}
+
+TEST_F(StreamedSdlMixerTest, AStreamedSoundIsHeardAsDecodedAndEnds) {
+    // The dummy device takes the mixer's own format: 44100 Hz, 16 bits, stereo.
+    const std::string file = std::string(VX_ASSET_DIR) + "/sound/SHOT.mp3";
+    std::vector<uint8_t> bytes = Shipped("sound/SHOT.mp3");
+    Pcm whole;
+    std::string why;
+    ASSERT_TRUE(DecodeSound(bytes.data(), bytes.size(), whole, why)) << why;
+    const auto* decoded = reinterpret_cast<const int16_t*>(whole.bytes.data());
+    const size_t samples = whole.bytes.size() / 2;
+
+    DShowHLP::Load(file, "shot");
+    {
+        std::lock_guard<std::mutex> lock(HeardLock);
+        Heard.clear();
+    }
+    Mix_SetPostMix(&Listen, nullptr);
+    const int channel = DShowHLP::Sounds.at("shot").channel;
+    for (int play = 0; play < 2; ++play) {
+        DShowHLP::Play("shot", false, nullptr);
+        EXPECT_TRUE(mixer.Playing(channel));
+        Pump(700); // twice its length
+        EXPECT_FALSE(mixer.Playing(channel)) << "it ends";
+    }
+    Mix_SetPostMix(nullptr, nullptr);
+    std::lock_guard<std::mutex> lock(HeardLock);
+    const size_t start =
+        std::find_if(decoded, decoded + samples, [](int16_t s) { return s; }) - decoded;
+    size_t from = 0;
+    for (int play = 0; play < 2; ++play) {
+        SCOPED_TRACE(play);
+        const auto at =
+            std::find_if(Heard.begin() + from, Heard.end(), [](int16_t s) { return s; });
+        ASSERT_GE(Heard.end() - at, ptrdiff_t(samples - start));
+        EXPECT_TRUE(std::equal(decoded + start, decoded + samples, at)) << "sample for sample";
+        from = at - Heard.begin() + (samples - start);
+        const size_t after = std::min(Heard.size(), from + 2 * 1024);
+        EXPECT_TRUE(std::all_of(Heard.begin() + from, Heard.begin() + after, [](int16_t s) {
+            return s == 0;
+        })) << "silence after it";
+    }
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 
 namespace {
 
-enum class Format { Png, Jpeg, Bmp, Gif, Tga, Webp, Tiff, Qoi, Pnm, Pcx };
+enum class Format { Png, Jpeg, Bmp, Tga, Webp, Tiff, Qoi, Pnm, Pcx };
 
 const char* FormatName(Format format) {
     switch (format) {
@@ -27,8 +27,6 @@ const char* FormatName(Format format) {
             return "JPEG";
         case Format::Bmp:
             return "BMP";
-        case Format::Gif:
-            return "GIF";
         case Format::Tga:
             return "TGA";
         case Format::Webp:
@@ -45,12 +43,10 @@ const char* FormatName(Format format) {
     return "?";
 }
 
-// What the header says. `alternative` is a second size the decoder may give
-// (a GIF's screen, where its first picture is smaller).
+// What the header says.
 struct Header {
     Format format{};
     uint64_t width = 0, height = 0;
-    uint64_t altWidth = 0, altHeight = 0;
 };
 
 // Bounds-checked reads of the file's bytes.
@@ -136,36 +132,6 @@ bool BmpHeader(const Bytes& b, Header& h, std::string& why) {
     h.width = static_cast<uint64_t>(width);
     h.height = static_cast<uint64_t>(height < 0 ? -int64_t{height} : height);
     return true;
-}
-
-bool GifHeader(const Bytes& b, Header& h, std::string& why) {
-    why = "truncated or corrupt GIF: no picture in it";
-    if (!b.Has(0, 13))
-        return false;
-    h.altWidth = b.Le16(6);
-    h.altHeight = b.Le16(8);
-    size_t at = 13;
-    if (b.U8(10) & 0x80)
-        at += 3u << ((b.U8(10) & 7) + 1);
-    for (;;) {
-        const uint8_t block = b.U8(at);
-        if (!b.Has(at, 1) || block == 0x3B)
-            return false;
-        if (block == 0x2C) {
-            if (!b.Has(at, 10))
-                return false;
-            h.width = b.Le16(at + 5);
-            h.height = b.Le16(at + 7);
-            why.clear();
-            return true;
-        }
-        if (block != 0x21)
-            return false;
-        at += 2; // the extension's label, then its sub-blocks
-        while (b.Has(at, 1) && b.U8(at) != 0)
-            at += 1 + b.U8(at);
-        ++at;
-    }
 }
 
 bool WebpHeader(const Bytes& b, Header& h, std::string& why) {
@@ -287,9 +253,12 @@ bool ReadHeader(const Bytes& b, Header& h, std::string& why) {
         h.format = Format::Bmp;
         return BmpHeader(b, h, why);
     }
+    // SDL_image's GIF decoder (2.6.3) lets a code table that loops back on
+    // itself run its stack over the memory that follows.
     if (b.Is(0, "GIF87a") || b.Is(0, "GIF89a")) {
-        h.format = Format::Gif;
-        return GifHeader(b, h, why);
+        why = "a GIF picture, which the game does not read (its decoder is not safe on "
+              "damaged files): use PNG";
+        return false;
     }
     if (b.Is(0, "RIFF") && b.Is(8, "WEBP")) {
         h.format = Format::Webp;
@@ -324,7 +293,7 @@ bool ReadHeader(const Bytes& b, Header& h, std::string& why) {
         h.height = b.Le16(14);
         return true;
     }
-    why = "not a picture the game reads (PNG, JPEG, BMP, GIF, TGA, WebP, TIFF, QOI, PNM or PCX)";
+    why = "not a picture the game reads (PNG, JPEG, BMP, TGA, WebP, TIFF, QOI, PNM or PCX)";
     return false;
 }
 
@@ -403,9 +372,8 @@ bool DecodePng(const uint8_t* data, size_t size, ImageFrame& frame, std::string&
 
 // SDL_image's decoders allocate through SDL. While one runs on this thread,
 // no single allocation may exceed what a picture within the caps needs: a
-// decoder that trusts some other field than the header checked here (a GIF
-// whose first frame is broken goes on to whatever frame follows) then fails
-// for want of memory instead of taking gigabytes.
+// decoder that trusts some other field than the header checked here then
+// fails for want of memory instead of taking gigabytes.
 constexpr size_t MaxDecoderAllocation = MaxPicturePixelBytes + (1u << 20);
 thread_local bool DecoderCapped = false;
 SDL_malloc_func RealMalloc;
@@ -440,8 +408,6 @@ SDL_Surface* DecodeWithSdl(Format format, SDL_RWops* rw) {
             return IMG_LoadJPG_RW(rw);
         case Format::Bmp:
             return IMG_LoadBMP_RW(rw);
-        case Format::Gif:
-            return IMG_LoadGIF_RW(rw);
         case Format::Tga:
             return IMG_LoadTGA_RW(rw);
         case Format::Webp:
@@ -483,8 +449,7 @@ bool DecodeOther(Format format, const Header& header, const uint8_t* data, size_
         return false;
     }
     const auto w = static_cast<uint64_t>(decoded->w), h = static_cast<uint64_t>(decoded->h);
-    if (!((w == header.width && h == header.height) ||
-          (w == header.altWidth && h == header.altHeight))) {
+    if (w != header.width || h != header.height) {
         SDL_FreeSurface(decoded);
         why = "decoded size differs from the header's";
         return false;
@@ -529,12 +494,9 @@ bool DecodeImage(const uint8_t* data, size_t size, ImageFrame& frame, std::strin
         why = std::string("the ") + name + " picture has no pixels";
         return false;
     }
-    if (!SizeAllowed(header.width, header.height) ||
-        (header.altWidth && !SizeAllowed(header.altWidth, header.altHeight))) {
-        const bool alt = !SizeAllowed(header.altWidth, header.altHeight);
-        why = std::string("the ") + name + " picture is " +
-              std::to_string(alt ? header.altWidth : header.width) + " x " +
-              std::to_string(alt ? header.altHeight : header.height) + " pixels, more than the " +
+    if (!SizeAllowed(header.width, header.height)) {
+        why = std::string("the ") + name + " picture is " + std::to_string(header.width) + " x " +
+              std::to_string(header.height) + " pixels, more than the " +
               std::to_string(MaxPictureSide) + " a side or 256 MiB that a picture may have";
         return false;
     }

@@ -43,6 +43,10 @@ open(kit + '/ten_hours.mp3', 'wb').write(silent * 500000)
 open(kit + '/one_frame.mp3', 'wb').write(silent)
 open(kit + '/midi.mp3', 'wb').write(b'MThd\0\0\0\x06\0\0\0\x01\x00\x60MTrk\0\0\0\x0c\0\x90\x3c\x40\x83\xff\xff\x7f\x80\x3c\0\0')
 open(kit + '/tag_only.mp3', 'wb').write(b'ID3\x04\0\0\0\0\0\x10' + bytes(16) + b'no audio here')
+# A GIF of the background's size whose code table loops back on itself.
+screen = struct.pack('<HHBBB', 1800, 3072, 0x80, 0, 0) + b'\0\0\0\xff\xff\xff'
+image = b',' + struct.pack('<HHHHB', 0, 0, 1800, 3072, 0)
+open(kit + '/loop.gif', 'wb').write(b'GIF89a' + screen + image + b'\x02\x03\x37\xac\x00\x00;')
 PY
 truncate -s 65M "$kit/sparse"
 "$convert" "$good/images/back01.png" -quality 90 "$kit/back.jpg"
@@ -152,6 +156,7 @@ row images/jiki1.png huge.png "box: images/jiki1.png: the PNG picture is 40000 x
 row images/back01.png tiny.png "box: images/back01.png: picture 1 x 1, needs at least 1800 x 3072"
 row images/jiki1.png tiny.png "box: images/jiki1.png: picture 1 x 1, needs at least 1600 x 3600"
 row images/back01.png overlong.png "box: images/back01.png: cannot decode: the file ends inside a chunk"
+row images/back01.png loop.gif "box: images/back01.png: a GIF picture, which the game does not read"
 row images/back01.png back.jpg runs
 row images/back01.png back16.png runs
 row images/jiki1.png jiki.bmp runs

@@ -27,6 +27,13 @@ Loaded Load(const std::string& name) {
     return l;
 }
 
+// A well-formed GIF of 3 x 2 red pixels: GIF is refused whole, as its decoder
+// is not safe on damaged ones.
+const std::vector<uint8_t> RedGif = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0, 0x00, 0x00, 0xff, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+    0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x84, 0x5f, 0x00, 0x3b};
+
 } // namespace
 
 TEST(LoadImageFrame, KeepsAlphaPremultipliedAndMakesRgbOpaque) {
@@ -137,9 +144,7 @@ TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
     bmp[18] = 0xA0, bmp[19] = 0x86, bmp[20] = 0x01; // 100000 wide
     bmp[22] = 0xA0, bmp[23] = 0x86, bmp[24] = 0x01; // and high
     WriteBytes(dir.Path() / "huge.bmp", bmp);
-    WriteBytes(dir.Path() / "huge.gif",
-               {'G', 'I', 'F', '8',  '9',  'a',  1,    0, 1, 0, 0,    0,    0, 0x2C, 0,
-                0,   0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x84, 0x5F, 0, 0x3B});
+    WriteBytes(dir.Path() / "red.gif", RedGif);
     WriteBytes(dir.Path() / "huge.webp",
                {'R', 'I', 'F', 'F', 22, 0, 0, 0, 'W', 'E',  'B',  'P', 'V',  'P',  '8',
                 'X', 10,  0,   0,   0,  0, 0, 0, 0,   0xFF, 0xFF, 0,   0xFF, 0xFF, 0});
@@ -165,7 +170,7 @@ TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
         {"overlong.png", "cannot decode: the file ends inside a chunk"},
         {"svg.jpg", "corrupt JPEG"},
         {"huge.bmp", "BMP picture is 100000 x 100000"},
-        {"huge.gif", "GIF picture is 65535 x 65535"},
+        {"red.gif", "a GIF picture, which the game does not read"},
         {"huge.webp", "WebP picture is 65536 x 65536"},
     };
     for (const Case& c : cases) {
@@ -188,17 +193,12 @@ TEST(LoadImageFrame, ReadsOtherFormats) {
                {0x52, 0x49, 0x46, 0x46, 0x1c, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50,
                 0x56, 0x50, 0x38, 0x4c, 0x0f, 0x00, 0x00, 0x00, 0x2f, 0x02, 0x40, 0x00,
                 0x00, 0x07, 0x10, 0xfd, 0x8f, 0xfe, 0x07, 0x22, 0xa2, 0xff, 0x01, 0x00});
-    WriteBytes(dir.Path() / "red.gif",
-               {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0,
-                0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
-                0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x03,
-                0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x84, 0x5f, 0x00, 0x3b});
     // An uncompressed true-colour TGA, pixels stored blue, green, red.
     std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20};
     for (int i = 0; i < 6; ++i)
         tga.insert(tga.end(), {0, 0, 255});
     WriteBytes(dir.Path() / "red.tga", tga);
-    for (const char* file : {"red.bmp", "red.webp", "red.gif", "red.tga"}) {
+    for (const char* file : {"red.bmp", "red.webp", "red.tga"}) {
         Loaded l = Load((dir.Path() / file).string());
         ASSERT_TRUE(l.ok) << file << ": " << l.reason;
         EXPECT_EQ(l.frame.width, 3) << file;

@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include "app/Paint.h"
+#include "app/UserFolders.h"
 #include "game/World.h"
 #include "gfx/Device.h"
+#include "platform/Utf8Path.h"
 
 uint32_t NoticeEvent = 0;
 
@@ -26,36 +26,6 @@ Uint32 EndNotice(Uint32, void*) {
     event.type = NoticeEvent;
     SDL_PushEvent(&event);
     return 0;
-}
-
-std::string HomeFolder() {
-#ifdef _WIN32
-    const char* home = std::getenv("USERPROFILE");
-#else
-    const char* home = std::getenv("HOME");
-#endif
-    return home && *home ? home : "";
-}
-
-// XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs, as xdg-user-dir reads it.
-std::string XdgPicturesFolder() {
-    const std::string config = ConfigHome(), home = HomeFolder();
-    if (config.empty())
-        return {};
-    std::ifstream in(std::filesystem::path(config) / "user-dirs.dirs");
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string key = "XDG_PICTURES_DIR=\"";
-        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
-            continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0)
-            value = home + value.substr(5);
-        // Only absolute folders; "$HOME/" alone means none was set.
-        if (!value.empty() && value[0] == '/' && value != home + "/")
-            return value;
-    }
-    return {};
 }
 
 std::string Percent(int volume) {
@@ -91,17 +61,6 @@ Comfort ComfortOf(const SDL_Keysym& key) {
         default:
             return Comfort::None;
     }
-}
-
-std::string ScreenshotFolder() {
-    std::string pictures = XdgPicturesFolder();
-    if (pictures.empty()) {
-        const std::string home = HomeFolder();
-        if (home.empty())
-            return {};
-        pictures = (std::filesystem::path(home) / "Pictures").string();
-    }
-    return (std::filesystem::path(pictures) / "VORTANIX").string();
 }
 
 Comforts::Comforts(RenderDevice& device, ComfortAudio& audio, SDL_Window* window, Settings saved,
@@ -258,7 +217,8 @@ void Comforts::TakeScreenshot() {
     }
     const std::string folder = ScreenshotFolder();
     std::error_code ec;
-    if (folder.empty() || (!fs::is_directory(folder, ec) && !fs::create_directories(folder, ec))) {
+    const fs::path place = Utf8Path(folder);
+    if (folder.empty() || (!fs::is_directory(place, ec) && !fs::create_directories(place, ec))) {
         std::fprintf(stderr, "stgame: no screenshot: cannot make the folder %s\n",
                      folder.empty() ? "(no home folder)" : folder.c_str());
         Notice("Screenshot not saved");
@@ -273,22 +233,22 @@ void Comforts::TakeScreenshot() {
     localtime_r(&now, &local);
 #endif
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    fs::path file = fs::path(folder) / (std::string("vortanix-") + stamp + ".png");
+    fs::path file = place / (std::string("vortanix-") + stamp + ".png");
     for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
-        file = fs::path(folder) /
-               (std::string("vortanix-") + stamp + "-" + std::to_string(n) + ".png");
+        file = place / (std::string("vortanix-") + stamp + "-" + std::to_string(n) + ".png");
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels.data(), frame.width, frame.height, 32,
                                            frame.width * 4, SDL_PIXELFORMAT_RGBA32);
-    const bool saved = surface && IMG_SavePNG(surface, file.string().c_str()) == 0;
+    const std::string name = Utf8Name(file); // SDL takes UTF-8 names
+    const bool saved = surface && IMG_SavePNG(surface, name.c_str()) == 0;
     SDL_FreeSurface(surface);
     if (!saved) {
-        std::fprintf(stderr, "stgame: no screenshot: cannot write %s: %s\n", file.string().c_str(),
+        std::fprintf(stderr, "stgame: no screenshot: cannot write %s: %s\n", name.c_str(),
                      SDL_GetError());
         Notice("Screenshot not saved");
         return;
     }
     std::fprintf(stderr, "stgame: screenshot of frame %ld saved to %s\n",
-                 static_cast<long>(FrameCount), file.string().c_str());
+                 static_cast<long>(FrameCount), name.c_str());
     Notice("Screenshot saved");
 }

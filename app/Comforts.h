@@ -18,10 +18,6 @@ enum class Comfort { None, Quit, Pause, Mute, VolumeDown, VolumeUp, Fullscreen, 
 // The comfort a key stands for; None for the game's keys and all others.
 Comfort ComfortOf(const SDL_Keysym& key);
 
-// Where screenshots go: XDG's PICTURES folder (user-dirs.dirs), else
-// ~/Pictures, with VORTANIX/ below it.
-std::string ScreenshotFolder();
-
 // What the comforts change outside the game: the mixer's level and pause.
 class ComfortAudio {
 public:

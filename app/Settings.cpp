@@ -1,5 +1,8 @@
 #include "app/Settings.h"
 
+#include "app/UserFolders.h"
+#include "platform/Utf8Path.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <io.h>
 #include <process.h>
 #define VX_PID _getpid()
 #else
@@ -102,10 +106,12 @@ bool ParseLine(const std::string& raw, Settings& s, std::string& why) {
 // it cannot leave an empty file in the old one's place.
 bool WriteWhole(const std::string& path, const std::string& text) {
 #ifdef _WIN32
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    return static_cast<bool>(out);
+    std::FILE* out = _wfopen(Utf8Path(path).c_str(), L"wb");
+    if (!out)
+        return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
+                    std::fflush(out) == 0 && _commit(_fileno(out)) == 0;
+    return std::fclose(out) == 0 && ok;
 #else
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -130,23 +136,9 @@ bool ParseScale(std::string_view text, double& scale) {
     return ParseNumber(std::string(text), MinScale, MaxScale, scale);
 }
 
-std::string ConfigHome() {
-#ifdef _WIN32
-    const char* appData = std::getenv("APPDATA");
-    return appData && *appData ? appData : "";
-#else
-    // XDG_CONFIG_HOME counts only when it is an absolute path.
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && config[0] == '/')
-        return config;
-    const char* home = std::getenv("HOME");
-    return home && *home ? std::string(home) + "/.config" : "";
-#endif
-}
-
 std::string SettingsPath() {
-    const std::string home = ConfigHome();
-    return home.empty() ? "" : (std::filesystem::path(home) / "vortanix" / "settings.ini").string();
+    const std::string folder = SettingsFolder();
+    return folder.empty() ? "" : Utf8Name(Utf8Path(folder) / "settings.ini");
 }
 
 Settings ParseSettings(const std::string& text, std::string& problem) {
@@ -185,10 +177,10 @@ std::string FormatSettings(const Settings& s) {
 
 Settings LoadSettings(const std::string& path, std::string& problem) {
     problem.clear();
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Utf8Path(path), std::ios::binary);
     if (!in) {
         std::error_code ec;
-        if (std::filesystem::exists(path, ec))
+        if (std::filesystem::exists(Utf8Path(path), ec))
             problem = "cannot be read";
         return Settings{};
     }
@@ -213,28 +205,28 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
         return false;
     }
     std::error_code ec;
-    const fs::path target(path);
+    const fs::path target = Utf8Path(path);
     // Only when missing: some libraries report an existing folder that they
     // may not write in as a failure to make it.
     if (!fs::is_directory(target.parent_path(), ec))
         fs::create_directories(target.parent_path(), ec);
     if (ec) {
-        error = "cannot make " + target.parent_path().string() + ": " + ec.message();
+        error = "cannot make " + Utf8Name(target.parent_path()) + ": " + ec.message();
         return false;
     }
-    const fs::path temporary = target.string() + ".tmp" + std::to_string(VX_PID);
-    if (!WriteWhole(temporary.string(), FormatSettings(settings))) {
-        const bool made = fs::exists(temporary, ec);
-        fs::remove(temporary, ec);
-        error = made ? "cannot write " + temporary.string()
-                     : "cannot write in " + target.parent_path().string();
+    const std::string temporary = path + ".tmp" + std::to_string(VX_PID);
+    if (!WriteWhole(temporary, FormatSettings(settings))) {
+        const bool made = fs::exists(Utf8Path(temporary), ec);
+        fs::remove(Utf8Path(temporary), ec);
+        error = made ? "cannot write " + temporary
+                     : "cannot write in " + Utf8Name(target.parent_path());
         return false;
     }
-    fs::rename(temporary, target, ec);
+    fs::rename(Utf8Path(temporary), target, ec);
     if (ec) {
-        error = "cannot replace " + target.string() + ": " + ec.message();
+        error = "cannot replace " + path + ": " + ec.message();
         std::error_code ignored;
-        fs::remove(temporary, ignored);
+        fs::remove(Utf8Path(temporary), ignored);
         return false;
     }
     return true;

@@ -16,12 +16,8 @@ struct Settings {
 constexpr double MinScale = 0.25, MaxScale = 8;
 constexpr int VolumeStep = 10;
 
-// $XDG_CONFIG_HOME, else ~/.config (%APPDATA% on Windows); empty when no
-// home is known.
-std::string ConfigHome();
-
-// $XDG_CONFIG_HOME/vortanix/settings.ini, else ~/.config/vortanix/settings.ini
-// (%APPDATA%\vortanix on Windows). Empty when no home is known.
+// settings.ini in SettingsFolder() (app/UserFolders.h); empty when the
+// platform names no such folder.
 std::string SettingsPath();
 
 // The settings in `text`; what cannot be read keeps its default and is

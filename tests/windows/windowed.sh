@@ -22,12 +22,16 @@ mkdir -p "$unpacked" "$work/elsewhere"
 unzip -q "$zip" -d "$unpacked" || { echo "cannot unpack $zip"; exit 1; }
 game=$(echo "$unpacked"/*/stgame_a.exe)
 
-# start DIR EXE [ENV...]: runs the program from DIR in the background.
+# start DIR EXE [ENV...] [-- ARGS...]: runs the program from DIR in the background.
 start() {
-  local dir=$1 exe=$2; shift 2
-  (cd "$dir" && exec env "$@" timeout -s KILL 60 wine "$exe" >"$dir/out.txt" 2>"$dir/err.txt") &
+  local dir=$1 exe=$2 env=(); shift 2
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do env+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  (cd "$dir" && exec env "${env[@]}" timeout -s KILL 60 wine "$exe" "$@" >"$dir/out.txt" 2>"$dir/err.txt") &
   game_pid=$!
 }
+identify_size() { /usr/bin/identify -format '%m-%wx%h' "$1" 2>/dev/null; }
+client_size() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
 ship_x() { # the fixture's ship is the only blue
   "$convert" "$work/$1.png" -fuzz 25% -fill black +opaque '#0000ff' -format '%@' info: |
     sed -E 's/[0-9]+x[0-9]+\+([0-9]+)\+[0-9]+/\1/'
@@ -39,7 +43,7 @@ ship_x() { # the fixture's ship is the only blue
 start "$work/elsewhere" "$game" WINEDEBUG=-all,+fps
 if wid=$(poll 30 game_window); then
   check "window title" [ "$(xdotool getwindowname "$wid")" = "$title" ]
-  geometry=$(xwininfo -id "$wid" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+  geometry=$(client_size "$wid")
   check "client area 600 x 720 (got $geometry)" [ "$geometry" = 600x720 ]
   sleep 8
   "$wmclose" "$wid"
@@ -90,6 +94,48 @@ if box=$(poll 30 message_box); then
   check "no images: OK ends the game with 1 (got $status)" [ "$status" = 1 ]
 else
   fail "no images: no message box"; cat "$work/elsewhere/err.txt"
+fi
+
+# --- The player's folders, where Windows names them: settings.ini in the
+# roaming application data folder, F12's pictures in the Pictures folder. Both
+# are moved, as a player may move them, to names no single-byte code page
+# holds: the game must ask the shell, not build them from the profile folder.
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+timeout -s KILL 30 wine reg add "$shell_folders" /v AppData /t REG_EXPAND_SZ /d 'C:\設定' /f >/dev/null &&
+  timeout -s KILL 30 wine reg add "$shell_folders" /v "My Pictures" /t REG_EXPAND_SZ /d 'C:\写真' /f >/dev/null ||
+  fail "cannot move the shell folders"
+wineserver -w
+settings="$WINEPREFIX/drive_c/設定/VORTANIX/settings.ini" shots="$WINEPREFIX/drive_c/写真/VORTANIX"
+start "$work/elsewhere" "$game" -- --scale 0.5
+if wid=$(wait_window 30); then
+  check "--scale 0.5 gives a 300 x 360 window (got $(client_size "$wid"))" [ "$(client_size "$wid")" = 300x360 ]
+  "$wmclose" "$wid"
+  finish
+  check "the scale is kept in AppData's VORTANIX\\settings.ini" grep -qx 'scale = 0.5' "$settings"
+else
+  fail "no window at --scale 0.5"; cat "$work/elsewhere/err.txt"; kill -KILL "$game_pid"; finish
+fi
+start "$work/elsewhere" "$game"
+if wid=$(wait_window 30); then
+  check "the next run remembers it (got $(client_size "$wid"))" [ "$(client_size "$wid")" = 300x360 ]
+  xdotool windowfocus "$wid"; sleep 1
+  xdotool key F12
+  saved=$(poll 10 grep -o 'saved to .*' "$work/elsewhere/err.txt" | tr -d '\r')
+  # M rewrites the file over the one there.
+  xdotool key m
+  poll 10 grep -x 'muted = 1' "$settings" >/dev/null
+  "$wmclose" "$wid"
+  finish
+  check "F12 says where it saved (${saved:-nothing})" grep -q 'C:\\写真\\VORTANIX\\vortanix-[0-9-]*\.png$' <<<"$saved"
+  shot_files=$(ls "$shots"/vortanix-*.png 2>/dev/null)
+  check "one screenshot in Pictures\\VORTANIX (has: $(echo $shot_files))" [ "$(echo "$shot_files" | grep -c .)" = 1 ]
+  check "and it is a PNG of the frame at the window's size ($(identify_size "$shot_files"))" \
+    [ "$(identify_size "$shot_files")" = PNG-300x360 ]
+  check "settings.ini is rewritten over itself: muted" grep -qx 'muted = 1' "$settings"
+  check "and the scale is still there" grep -qx 'scale = 0.5' "$settings"
+  check "and no temporary file is left" [ "$(ls "$(dirname "$settings")")" = settings.ini ]
+else
+  fail "no window on the second run"; cat "$work/elsewhere/err.txt"; kill -KILL "$game_pid"; finish
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures Wine check(s) failed"; exit 1; }

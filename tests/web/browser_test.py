@@ -1,8 +1,8 @@
 """The browser build in headless Chromium (software WebGL2 through SwiftShader)
 against a local server: the title and then play, the arrow keys and the space
-bar, the paint interval, the sound starting after a key, a frame as the Linux
-build's offscreen renderer draws it, and a missing data file shown in the page
-with no game behind it.
+bar, the paint interval, no frames in a hidden tab, the sound starting after a
+key, a frame as the Linux build's offscreen renderer draws it, and a missing
+data file shown in the page with no game behind it.
 
 usage: browser_test.py SITE CHROMIUM ASSETS TRACE_PROGRAM [SHOTS_FOLDER]
 (ASSETS: the data folder; TRACE_PROGRAM: the native stgame_trace, for --png)"""
@@ -235,6 +235,40 @@ try:
         check("paints every 33 +/- 1 ms on average", 32 <= mean <= 34, "%.2f ms" % mean)
         logged = [l for l in browser.console() if l.startswith("paint interval")]
         check("the page logs the interval", logged, logged[-1:] and logged[-1])
+
+        # Another tab in front hides the page: no frames then. Back in front,
+        # they go on at once on the 33 ms clock, without making up for the
+        # time away. The page notes when it was hidden and shown, and the
+        # frame it had drawn by then.
+        browser.evaluate("window.vxShown = []; document.addEventListener('visibilitychange', () =>"
+                         " vxShown.push([document.visibilityState, performance.now(), vxFrame])); 0")
+        other = browser.call("Target.createTarget", url="about:blank")["targetId"]
+        hidden = wait_for(lambda: browser.evaluate("document.visibilityState") == "hidden", 5)
+        check("another tab in front hides the page", hidden)
+        time.sleep(2)
+        _, hidden_at, hidden_frame = browser.evaluate("vxShown[0]")
+        late = browser.evaluate("vxPaints.filter(t => t > %r).length" % hidden_at)
+        check("a hidden page runs no frames",
+              late == 0 and browser.evaluate("vxFrame") == hidden_frame,
+              "%d paints, frame %d -> %d in 2 s" % (late, hidden_frame, browser.evaluate("vxFrame")))
+        browser.call("Target.activateTarget", targetId=browser.target)
+        shown = wait_for(lambda: browser.evaluate("document.visibilityState") == "visible", 5)
+        browser.call("Target.closeTarget", targetId=other)
+        time.sleep(2)
+        if shown:
+            _, shown_at, shown_frame = browser.evaluate("vxShown[1]")
+            after = browser.evaluate("vxPaints.filter(t => t > %r)" % shown_at)
+            span = browser.evaluate("performance.now()") - shown_at
+            frames = browser.evaluate("vxFrame") - shown_frame
+            print("shown again: first paint after %.1f ms, %d frames in %.0f ms"
+                  % (after[0] - shown_at if after else -1, frames, span))
+            check("shown again, the frames go on at once", after and after[0] - shown_at < 500,
+                  "first paint %.0f ms after" % (after[0] - shown_at if after else -1))
+            # Catching up would be about 60 frames for the 2 s away.
+            check("at one frame per 33 ms, none made up", span / 33 / 2 <= frames <= span / 33 + 2,
+                  "%d frames in %.0f ms" % (frames, span))
+        else:
+            check("the page is shown again", False, browser.evaluate("document.visibilityState"))
 
         # Esc ends the game; the page says so, and the frames stop.
         browser.key("keyDown", "Escape", "Escape", 27)

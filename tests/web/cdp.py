@@ -80,6 +80,7 @@ class Browser:
         if not targets:
             self.close()
             raise RuntimeError("Chromium has no page")
+        self.target = targets[0]["id"]  # this page's, for Target.activateTarget
         self.socket = websocket.create_connection(targets[0]["webSocketDebuggerUrl"], timeout=30,
                                                   suppress_origin=True)
         self.call("Page.enable")

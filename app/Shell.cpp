@@ -223,6 +223,10 @@ int RunGame(const ShellOptions& options) {
         std::fprintf(stderr, "stgame: no audio device, playing silently: %s\n",
                      SystemMixer().DeviceError().c_str());
 
+    // SDL chooses its sample converters, unlocked, when the first conversion
+    // is built: that is done here, before the workers convert sounds at once.
+    SDL_AudioCVT unused;
+    SDL_BuildAudioCVT(&unused, AUDIO_S16SYS, 2, 22050, AUDIO_F32SYS, 2, 44100);
     assets.StartAll();
 
     // The command line wins for this run; a scale it gives is remembered.

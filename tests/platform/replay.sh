@@ -54,7 +54,8 @@ cmp -s window.txt headless.txt ||
 echo "headless replay: all $frames frames equal"
 
 # --- In the window: it ends by itself after the last frame.
-timeout -s KILL $((seconds + 60)) "$game" --replay play.txt --frame-digests replayed.txt \
+# A hang guard only: the replay may meet a busier machine than the play did.
+timeout -s KILL $((seconds * 2 + 60)) "$game" --replay play.txt --frame-digests replayed.txt \
   2>replay.err & game_pid=$!
 wid=$(wait_window 15) || fail "no replay window: $(cat replay.err)"
 # The keyboard is ignored during a replay.

@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY")) {
         int fd = -1;
         xvfb = Spawn({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
-                      "-nolisten", "tcp"},
+                      "-nolisten", "tcp", "-noreset"},
                      {}, fd);
         char number[16] = {};
         const ssize_t n = xvfb > 0 ? read(fd, number, sizeof number - 1) : -1;

@@ -25,9 +25,10 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of our own: Xvfb picks a free number itself and writes it to fd 3,
-# so parallel runs never share one.
+# so parallel runs never share one. -noreset: the server stays up between
+# games, where a reset as the last client left could drop the next one.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || { echo "no Xvfb display could be started"; exit 1; }

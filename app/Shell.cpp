@@ -79,17 +79,12 @@ public:
             beforeBox();
         ShowMessageBox(caption, text);
     }
-    // Starts every file of the table decoding; LoadAssets then asks again,
+    // Starts the files of one kind decoding; LoadAssets then asks again,
     // which changes nothing.
-    void StartAll() {
+    void StartDecoding(AssetKind kind) {
         for (const AssetFile& asset : AssetFiles)
-            asset.kind == AssetKind::Picture ? WillLoadImage(asset.path)
-                                             : WillLoadSound(asset.path);
-    }
-    void StartPictures() {
-        for (const AssetFile& asset : AssetFiles)
-            if (asset.kind == AssetKind::Picture)
-                WillLoadImage(asset.path);
+            if (asset.kind == kind)
+                kind == AssetKind::Picture ? WillLoadImage(asset.path) : WillLoadSound(asset.path);
     }
 
     std::function<void()> beforeBox; // what goes before a message box shows
@@ -190,7 +185,7 @@ int RunGame(const ShellOptions& options) {
     const std::string dataFolder =
         options.dataFolder.empty() ? ChooseDataFolder(DataFolderCandidates()) : options.dataFolder;
     SystemAssets assets(dataFolder);
-    assets.StartPictures();
+    assets.StartDecoding(AssetKind::Picture);
 
     // Our layer in place of the platform's factories: video, events, timer.
     // The video back ends print their probing (Wayland's above all); the
@@ -227,7 +222,7 @@ int RunGame(const ShellOptions& options) {
     // is built: that is done here, before the workers convert sounds at once.
     SDL_AudioCVT unused;
     SDL_BuildAudioCVT(&unused, AUDIO_S16SYS, 2, 22050, AUDIO_F32SYS, 2, 44100);
-    assets.StartAll();
+    assets.StartDecoding(AssetKind::Sound);
 
     // The command line wins for this run; a scale it gives is remembered.
     const std::string settingsPath = SettingsPath();

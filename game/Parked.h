@@ -22,8 +22,9 @@ inline bool IsParked(const DebrisParticle& p) {
 }
 
 // Bit k set: the pass may skip record k, as it was parked (or free, or not
-// flying: it had nothing to do) when last run, or the pass never runs it. Only the table's own code, which makes every write
-// to it, sets bits; all clear is always safe.
+// flying: it had nothing to do) when last run, or the pass never runs it. Only
+// the table's own code, which makes every write to it, sets bits; all clear is
+// always safe.
 template <int N>
 struct ParkedSet {
     static constexpr int Words = (N + 63) / 64;

@@ -42,8 +42,7 @@ void RunSlot(RenderTarget& target, const WhipParams& p, int slot) {
         s.vx = 0;
         s.vy = 0;
         s.state = 1;
-        if (p.parked)
-            p.parked[slot].Note(static_cast<int>(w.age), false);
+        p.parked[slot].Note(static_cast<int>(w.age), false);
     }
 
     // Whether segment k is not flying after its run. Only the launch above
@@ -79,12 +78,7 @@ void RunSlot(RenderTarget& target, const WhipParams& p, int slot) {
         }
         return s.state != 1;
     };
-    if (p.parked) {
-        p.parked[slot].RunUnparked(run);
-    } else {
-        for (int k = 0; k < WhipSegments; ++k)
-            run(k);
-    }
+    p.parked[slot].RunUnparked(run);
 }
 
 } // namespace

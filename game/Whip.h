@@ -36,8 +36,8 @@ struct WhipParams {
     // the rest of the pass then sees those changes.
     void (*segmentHook)(Whip& whip, int slot, int segment);
 
-    // Optional, per slot: the segments found not flying when last run (see
-    // Parked.h), which the run skips; null: every segment is looked at.
+    // Per slot: the segments found not flying when last run (see Parked.h),
+    // which the run skips.
     ParkedSet<WhipSegments>* parked;
 };
 

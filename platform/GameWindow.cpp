@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/Gl.h"
 #include "platform/GlRenderer.h"
 #include "platform/Text.h"
@@ -173,6 +176,7 @@ void GameWindow::DiscardTarget() {
 // renderer draws at the play area's real size (no blit of a 600 x 720 image),
 // so a scaled, fullscreen or high-density window stays sharp.
 void GameWindow::BeginDraw() {
+    drawBegan_ = SDL_GetPerformanceCounter();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     renderer_->BeginDraw(FitPlayArea(w, h), w, h);
@@ -185,6 +189,17 @@ void GameWindow::Clear(const ColorF& color) {
 bool GameWindow::EndDraw() {
     renderer_->EndDraw();
     renderer_->DrawNotice(notice_);
+#ifndef __EMSCRIPTEN__
+    // The browser presents when its frame callback returns; there is nothing
+    // to hold there.
+    glFinish();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double drawnMs =
+        static_cast<double>(SDL_GetPerformanceCounter() - drawBegan_) * 1000 / frequency;
+    const double hold = pacer_.Hold(drawnMs);
+    if (hold > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(hold * 1000)));
+#endif
     SDL_GL_SwapWindow(window_);
     if (lossForced_) {
         lossForced_ = false;

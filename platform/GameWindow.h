@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gfx/Device.h"
+#include "platform/PresentPacer.h"
 
 struct SDL_Window;
 class GlRenderer;
@@ -59,6 +60,8 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
     std::unique_ptr<GlRenderer> prepared_; // made by PrepareTarget, not yet taken
     bool lossForced_ = false;
+    PresentPacer pacer_;
+    unsigned long long drawBegan_ = 0; // SDL's performance counter
     std::string notice_;
     std::string title_;
 };

@@ -20,7 +20,7 @@ struct OffscreenContext::Impl {
     ~Impl() {
         if (framebuffer) {
             glDeleteFramebuffers(1, &framebuffer);
-            glDeleteRenderbuffers(1, &colour);
+            glDeleteTextures(1, &colour);
         }
         if (context != EGL_NO_CONTEXT) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -130,12 +130,18 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
         error = "the OpenGL context is older than 3.3";
         return nullptr;
     }
+    // A texture rather than a renderbuffer, unsized and given as BGRA, so the
+    // driver makes it blue first like a window's colour buffer: the software
+    // rasteriser's fast paths draw only into that order.
     glGenFramebuffers(1, &impl.framebuffer);
-    glGenRenderbuffers(1, &impl.colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, impl.colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glGenTextures(1, &impl.colour);
+    glBindTexture(GL_TEXTURE_2D, impl.colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, impl.framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, impl.colour);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, impl.colour, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         error = "cannot make a " + std::to_string(width) + " x " + std::to_string(height) +
                 " offscreen framebuffer";

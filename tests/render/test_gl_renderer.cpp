@@ -343,6 +343,34 @@ TEST(RendererDensity, ScalesGameCoordinatesToTheDrawable) {
     EXPECT_EQ(s.At(604, 604)[0], 0);
 }
 
+// Pictures are uploaded in the colour buffer's channel order, reordered in
+// strips: every texel of a picture taller than one strip keeps its channels,
+// the caller's bytes are left as they were, and a renderer made anew on a
+// new context (a lost device) from the same bytes draws the same.
+TEST(RendererUpload, EveryTexelKeepsItsChannelsAcrossStripsAndADeviceLoss) {
+    constexpr int PicW = 700, PicH = 200;
+    ImageFrame picture;
+    picture.width = PicW, picture.height = PicH;
+    for (int y = 0; y < PicH; ++y)
+        for (int x = 0; x < PicW; ++x)
+            picture.pixels.insert(picture.pixels.end(),
+                                  {uint8_t(x), uint8_t(y), uint8_t(x * 3 + y * 7), 255});
+    const std::vector<uint8_t> given = picture.pixels;
+    for (int life = 0; life < 2; ++life) {
+        Surface s(W, H);
+        ASSERT_TRUE(s.renderer);
+        ASSERT_TRUE(s.renderer->CreateBitmap(BitmapId::Background, picture));
+        EXPECT_TRUE(picture.pixels == given) << "the caller's bytes stay as given";
+        s.Begin().DrawBitmap(BitmapId::Background, RectF{0, 0, 600, PicH}, RectF{0, 0, 600, PicH});
+        s.End();
+        int wrong = 0;
+        for (int y = 0; y < PicH; ++y)
+            for (int x = 0; x < 600; ++x)
+                wrong += !std::equal(s.At(x, y), s.At(x, y) + 3, &given[(y * PicW + x) * 4]);
+        EXPECT_EQ(wrong, 0) << "pixels not their texel's colour, life " << life;
+    }
+}
+
 // Every kind of the table has a program; a kind outside it is refused by
 // name rather than drawn with another kind's shaders.
 TEST(RendererKinds, EveryKindBuildsAndNoOtherDoes) {

@@ -18,6 +18,7 @@
     X(OpaqueBitmap, PictureRecord, 16, OpaqueBitmapShaders, false)                                 \
     X(PlainBitmap, PictureRecord, 16, PlainBitmapShaders, true)                                    \
     X(PlainOpaqueBitmap, PictureRecord, 16, PlainOpaqueBitmapShaders, false)                       \
+    X(Layered, LayeredRecord, 16, LayeredShaders, false)                                           \
     X(Line, LineRecord, 9, LineShaders, true)                                                      \
     X(Glow, GlowRecord, 7, GlowShaders, true)                                                      \
     X(Ellipse, EllipseRecord, 8, EllipseShaders, true)
@@ -61,6 +62,18 @@ template <>
 inline constexpr VertexInputs InputsOf<PictureRecord>{
     VX_INPUT(PictureRecord, dst, 4), VX_INPUT(PictureRecord, src, 4),
     VX_INPUT(PictureRecord, tint, 4), VX_INPUT(PictureRecord, part, 4)};
+
+// Two pictures of one texture that both cover the whole play area, the lower
+// one opaque, drawn in one pass as the upper one blended over the lower one
+// would be. iA, iB the lower one's destination and source, iC, iD the upper
+// one's.
+struct LayeredRecord {
+    RectF lowerDst, lowerSrc, upperDst, upperSrc;
+};
+template <>
+inline constexpr VertexInputs InputsOf<LayeredRecord>{
+    VX_INPUT(LayeredRecord, lowerDst, 4), VX_INPUT(LayeredRecord, lowerSrc, 4),
+    VX_INPUT(LayeredRecord, upperDst, 4), VX_INPUT(LayeredRecord, upperSrc, 4)};
 
 // iA the end points, iB.x the half width, iC the colour (premultiplied).
 struct LineRecord {

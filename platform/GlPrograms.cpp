@@ -88,6 +88,33 @@ void main() {
 }
 )";
 
+// The whole play area; each picture's texel as BitmapVertex maps it.
+const char* const LayeredVertex = R"(
+uniform sampler2D uTexture;
+noperspective out vec2 vLower;
+noperspective out vec2 vUpper;
+vec2 Texel(vec4 dst, vec4 src, vec2 p, vec2 size) {
+    return (src.xy + (p - dst.xy) * (src.zw - src.xy) / (dst.zw - dst.xy)) / size;
+}
+void main() {
+    vec2 p = Corner() * uTarget;
+    vec2 size = vec2(textureSize(uTexture, 0));
+    vLower = Texel(iA * uScale.xyxy, iB, p, size);
+    vUpper = Texel(iC * uScale.xyxy, iD, p, size);
+    gl_Position = ToClip(p);
+}
+)";
+const char* const LayeredFragment = R"(
+noperspective in vec2 vLower;
+noperspective in vec2 vUpper;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() {
+    vec4 upper = texture(uTexture, vUpper);
+    oColor = upper + (1.0 - upper.a) * texture(uTexture, vLower);
+}
+)";
+
 // a: end points; b.x: half width (Line) or b.rgb: colour (Glow); c: colour.
 // The quad follows the segment, so vLocal is (along, across) from `from`.
 const char* const SegmentVertex = R"(
@@ -201,6 +228,7 @@ const ShaderPair BitmapShaders{{VertexCommon, BitmapVertex}, {BitmapFragment}, 0
 const ShaderPair OpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {OpaqueBitmapFragment}};
 const ShaderPair PlainBitmapShaders{{VertexCommon, BitmapVertex}, {PlainBitmapFragment}, 0, 1};
 const ShaderPair PlainOpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {PlainBitmapFragment}};
+const ShaderPair LayeredShaders{{VertexCommon, LayeredVertex}, {LayeredFragment}};
 const ShaderPair LineShaders{{VertexCommon, SegmentVertex}, {CoverageCommon, LineFragment}};
 const ShaderPair GlowShaders{{VertexCommon, SegmentVertex}, {GlowFragment}, 4};
 const ShaderPair EllipseShaders{{VertexCommon, EllipseVertex}, {EllipseFragment}};

@@ -167,6 +167,18 @@ struct GlRenderer::Impl {
     int areaX = 0, areaY = 0, drawableWidth = 600, drawableHeight = 720;
     bool kept = false; // the batch holds the last whole frame
 
+    // The last thing batched, when it is an opaque picture that covers the
+    // play area plainly: a picture of the same texture drawn over it next
+    // replaces both with one layered pass. Where the batch stood before it.
+    struct Under {
+        bool valid = false;
+        GLuint texture = 0;
+        RectF dst{}, src{};
+        size_t floats = 0, batches = 0;
+        uint32_t primitives = 0, lastCount = 0;
+        PrimitiveKind lastKind = PrimitiveKind::Bitmap;
+    } under;
+
     // The shell's notice: its own texture, so the game's cached texts, which
     // a redraw still points at, are never evicted for it.
     Texture noticeTexture;
@@ -193,6 +205,7 @@ struct GlRenderer::Impl {
 
     template <PrimitiveKind Kind>
     void Add(GLuint texture, const typename KindTraits<Kind>::Record& record) {
+        under.valid = false;
         if (batches.empty() || batches.back().clear || batches.back().texture != texture ||
             General(batches.back().kind) != General(Kind))
             batches.push_back(Batch{Kind, texture, false, vertices.size(), 0, ColorF{}});
@@ -207,6 +220,14 @@ struct GlRenderer::Impl {
             vertices.insert(vertices.end(), floats.begin(), floats.end());
     }
     void AddPicture(GLuint texture, PictureTiles& tiles, const RectF& dst, const RectF& src);
+    // Whether every pixel of the play area lies inside `dst` and samples
+    // inside the clamp of `src`.
+    bool CoversPlainly(const RectF& dst, const RectF& src) const {
+        const double w = pixelWidth, h = pixelHeight;
+        return PlainAxis(0, w, w, dst.left * scaleX, dst.right * scaleX, src.left, src.right,
+                         true) &&
+               PlainAxis(0, h, h, dst.top * scaleY, dst.bottom * scaleY, src.top, src.bottom, true);
+    }
 
     CachedText& Text(std::string_view text, int wrapWidth) {
         const int size = face->PixelSize();
@@ -298,6 +319,7 @@ void GlRenderer::BeginDraw(const PlayArea& area, int drawableWidth, int drawable
     m.vertices.clear();
     m.primitives = 0;
     m.batches.clear();
+    m.under.valid = false;
     m.kept = false;
     m.Place(area, drawableWidth, drawableHeight);
     m.face->SetPixelSize(static_cast<int>(std::lround(TextPixels * m.scaleY)));
@@ -316,6 +338,7 @@ void GlRenderer::Impl::Place(const PlayArea& area, int drawableW, int drawableH)
 }
 
 void GlRenderer::Clear(const ColorF& color) {
+    impl_->under.valid = false;
     impl_->batches.push_back(
         Batch{PrimitiveKind::Bitmap, 0, true, impl_->vertices.size(), 0, color});
 }
@@ -505,6 +528,28 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
     const float sx = (dst.right - dst.left) / (src.right - src.left);
     const float sy = (dst.bottom - dst.top) / (src.bottom - src.top);
     const float marginX = 1 / scaleX, marginY = 1 / scaleY;
+    const bool covers = CoversPlainly(dst, src);
+    if (covers && under.valid && under.texture == texture) {
+        // The lower picture's parts give way to one pass of both.
+        vertices.resize(under.floats);
+        primitives = under.primitives;
+        batches.resize(under.batches);
+        if (!batches.empty()) {
+            batches.back().count = under.lastCount;
+            batches.back().kind = under.lastKind;
+        }
+        Add<PrimitiveKind::Layered>(texture, LayeredRecord{under.dst, under.src, dst, src});
+        return;
+    }
+    Under before{covers,
+                 texture,
+                 dst,
+                 src,
+                 vertices.size(),
+                 batches.size(),
+                 primitives,
+                 batches.empty() ? 0 : batches.back().count,
+                 batches.empty() ? PrimitiveKind::Bitmap : batches.back().kind};
     const std::vector<TileRun>& runs = plan.Plan(src);
     for (TileClass pass : {TileClass::Opaque, TileClass::Mixed}) {
         for (const TileRun& run : runs) {
@@ -521,6 +566,7 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
             if (g.right + marginX <= 0 || g.left - marginX >= GameWidth ||
                 g.bottom + marginY <= 0 || g.top - marginY >= GameHeight)
                 continue;
+            before.valid = before.valid && run.kind == TileClass::Opaque;
             bool opaque = run.kind == TileClass::Opaque;
             if (opaque) {
                 opaque = (g.left != dst.left || CleanEdge(g.left * scaleX, w)) &&
@@ -550,6 +596,7 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
                 Add<PrimitiveKind::Bitmap>(texture, record);
         }
     }
+    under = before;
 }
 
 void GlRenderer::DrawLine(const PointF& from, const PointF& to, float width) {

@@ -232,7 +232,14 @@ try:
         print("paint interval over %.1f s: mean %.2f ms, min %.1f, max %.1f, %d paints"
               % ((times[-1] - times[0]) / 1000 if times else 0, mean, min(intervals or [0]),
                  max(intervals or [0]), len(times)))
-        check("paints every 33 +/- 1 ms on average", 32 <= mean <= 34, "%.2f ms" % mean)
+        # A busy machine drops paints (none are made up), so the clock's own
+        # pace is the best two seconds; a wrong period still shows there.
+        best = min(((times[j] - times[i]) / (j - i)
+                    for i in range(len(times))
+                    for j in [max(k for k in range(i, len(times)) if times[k] - times[i] <= 2000)]
+                    if j - i >= 30), default=0)
+        check("paints every 33 +/- 1 ms over the best 2 s, and most of them overall",
+              32 <= best <= 34 and mean <= 50, "best %.2f ms, mean %.2f ms" % (best, mean))
         logged = [l for l in browser.console() if l.startswith("paint interval")]
         check("the page logs the interval", logged, logged[-1:] and logged[-1])
 

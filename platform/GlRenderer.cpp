@@ -541,32 +541,37 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
         Add<PrimitiveKind::Layered>(texture, LayeredRecord{under.dst, under.src, dst, src});
         return;
     }
-    Under before{covers,
-                 texture,
-                 dst,
-                 src,
-                 vertices.size(),
-                 batches.size(),
-                 primitives,
-                 batches.empty() ? 0 : batches.back().count,
-                 batches.empty() ? PrimitiveKind::Bitmap : batches.back().kind};
     const std::vector<TileRun>& runs = plan.Plan(src);
+    // Where a run is drawn, in game pixels; false when it cannot show. Outer
+    // edges are the destination's own, so the shader knows them.
+    auto place = [&](const TileRun& run, RectF& g) {
+        g = RectF{
+            run.src.left == src.left ? dst.left : dst.left + (run.src.left - src.left) * sx,
+            run.src.top == src.top ? dst.top : dst.top + (run.src.top - src.top) * sy,
+            run.src.right == src.right ? dst.right : dst.left + (run.src.right - src.left) * sx,
+            run.src.bottom == src.bottom ? dst.bottom : dst.top + (run.src.bottom - src.top) * sy};
+        return !(g.right + marginX <= 0 || g.left - marginX >= GameWidth ||
+                 g.bottom + marginY <= 0 || g.top - marginY >= GameHeight);
+    };
+    // A lower layer only when opaque wherever it shows.
+    bool lower = covers;
+    RectF g{};
+    for (const TileRun& run : runs)
+        lower = lower && (run.kind == TileClass::Opaque || !place(run, g));
+    const Under before{lower,
+                       texture,
+                       dst,
+                       src,
+                       vertices.size(),
+                       batches.size(),
+                       primitives,
+                       batches.empty() ? 0 : batches.back().count,
+                       batches.empty() ? PrimitiveKind::Bitmap : batches.back().kind};
     for (TileClass pass : {TileClass::Opaque, TileClass::Mixed}) {
         for (const TileRun& run : runs) {
             if (run.kind == TileClass::Clear ||
-                (run.kind == TileClass::Opaque) != (pass == TileClass::Opaque))
+                (run.kind == TileClass::Opaque) != (pass == TileClass::Opaque) || !place(run, g))
                 continue;
-            // Outer edges are the destination's own, so the shader knows them.
-            const RectF g{
-                run.src.left == src.left ? dst.left : dst.left + (run.src.left - src.left) * sx,
-                run.src.top == src.top ? dst.top : dst.top + (run.src.top - src.top) * sy,
-                run.src.right == src.right ? dst.right : dst.left + (run.src.right - src.left) * sx,
-                run.src.bottom == src.bottom ? dst.bottom
-                                             : dst.top + (run.src.bottom - src.top) * sy};
-            if (g.right + marginX <= 0 || g.left - marginX >= GameWidth ||
-                g.bottom + marginY <= 0 || g.top - marginY >= GameHeight)
-                continue;
-            before.valid = before.valid && run.kind == TileClass::Opaque;
             bool opaque = run.kind == TileClass::Opaque;
             if (opaque) {
                 opaque = (g.left != dst.left || CleanEdge(g.left * scaleX, w)) &&

@@ -376,42 +376,45 @@ TEST(RendererUpload, EveryTexelKeepsItsChannelsAcrossStripsAndADeviceLoss) {
 // play area, is drawn in one pass, as the two draws would draw it: drawn
 // apart (a line off the play area between them), the pixels are the same
 // to a rounding. Only then: an upper picture that leaves part of the area
-// uncovered is drawn by itself, and so is what comes after.
+// uncovered is drawn by itself, and so is one over a clear lower picture,
+// which shows what lies below it.
 TEST(RendererLayers, OnePassOfTwoCoveringPicturesDrawsWhatTheTwoDrawsWould) {
     Surface s(W, H);
     ASSERT_TRUE(s.renderer);
     // Rows 0-1 opaque, one colour left and another right; rows 2-3 clear on
-    // the left, half covering on the right.
+    // the left, half covering on the right; rows 4-5 clear.
     ImageFrame layers;
-    layers.width = layers.height = 4;
+    layers.width = 4, layers.height = 6;
     using Texel = std::array<uint8_t, 4>;
     const Texel left{40, 80, 120, 255}, right{60, 100, 140, 255}, clear{0, 0, 0, 0},
         half{100, 50, 0, 128};
-    for (int y = 0; y < 4; ++y)
+    for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 4; ++x) {
-            const Texel& t = y < 2 ? (x < 2 ? left : right) : x < 2 ? clear : half;
+            const Texel& t = y < 2 ? (x < 2 ? left : right) : x < 2 || y > 3 ? clear : half;
             layers.pixels.insert(layers.pixels.end(), t.begin(), t.end());
         }
     ASSERT_TRUE(s.renderer->CreateBitmap(BitmapId::Background, layers));
     // The upper picture lies 50 pixels further left: its half covering
     // texels start at x = 425 rather than 475.
-    const RectF lower{0, 0, 4, 2}, upper{0, 2, 4, 4};
+    const RectF lower{0, 0, 4, 2}, upper{0, 2, 4, 4}, none{0, 4, 4, 6};
     const RectF beyond{-400, -400, 1000, 1120}, shifted{-450, -400, 950, 1120};
     struct Case {
         const char* name;
-        RectF upperDst;
+        RectF lowerSrc, upperDst;
         bool apart;
-        size_t primitives; // the two pictures and the sprite after them
+        size_t primitives; // a picture is one part here, a clear one none
     } cases[] = {
-        {"one pass", shifted, false, 2},
-        {"drawn apart", shifted, true, 0},
-        {"upper inside the area", RectF{100, 100, 500, 600}, false, 0},
+        {"one pass", lower, shifted, false, 3},
+        {"drawn apart", lower, shifted, true, 5},
+        {"upper inside the area", lower, RectF{100, 100, 500, 600}, false, 4},
+        {"clear lower picture", none, shifted, false, 3},
     };
     std::vector<uint8_t> onePass;
     auto At = [&](int x, int y) { return s.At(x, y); };
     for (const Case& c : cases) {
         GlRenderer& r = s.Begin();
-        r.DrawBitmap(BitmapId::Background, beyond, lower);
+        r.DrawBitmap(BitmapId::SpriteSheet, RectF{40, 350, 60, 370}, RectF{0, 0, 2, 2});
+        r.DrawBitmap(BitmapId::Background, beyond, c.lowerSrc);
         if (c.apart) {
             r.SetColor(ColorF{1, 1, 1, 1});
             r.DrawLine(PointF{-50, -50}, PointF{-40, -50}, 1);
@@ -419,18 +422,20 @@ TEST(RendererLayers, OnePassOfTwoCoveringPicturesDrawsWhatTheTwoDrawsWould) {
         r.DrawBitmap(BitmapId::Background, c.upperDst, upper);
         r.DrawBitmap(BitmapId::SpriteSheet, RectF{10, 10, 12, 12}, RectF{0, 0, 2, 2});
         s.End();
-        if (c.primitives)
-            EXPECT_EQ(s.renderer->LastFrameStats().primitives, c.primitives) << c.name;
-        else
-            EXPECT_GT(s.renderer->LastFrameStats().primitives, 2u) << c.name;
+        EXPECT_EQ(s.renderer->LastFrameStats().primitives, c.primitives) << c.name;
         EXPECT_PIXEL(11, 11, 255, 0, 0, 0);
-        EXPECT_PIXEL(50, 360, 40, 80, 120, 0);
-        // 100 + (1 - 128 / 255) * 60, and so on.
         const int covered = c.upperDst.left < 0 ? 560 : 480;
-        EXPECT_PIXEL(covered, 360, 130, 100, 70, 1);
+        if (c.lowerSrc.top == none.top) {
+            EXPECT_PIXEL(50, 360, 255, 0, 0, 0);
+            EXPECT_PIXEL(covered, 360, 100, 50, 0, 1);
+        } else {
+            EXPECT_PIXEL(50, 360, 40, 80, 120, 0);
+            // 100 + (1 - 128 / 255) * 60, and so on.
+            EXPECT_PIXEL(covered, 360, 130, 100, 70, 1);
+        }
         if (c.upperDst.left > 0)
             EXPECT_PIXEL(550, 360, 60, 100, 140, 0);
-        if (c.primitives)
+        if (&c == &cases[0])
             onePass = s.pixels;
         else if (c.apart) {
             int worst = 0;

@@ -19,6 +19,7 @@
     X(PlainBitmap, PictureRecord, 16, PlainBitmapShaders, true)                                    \
     X(PlainOpaqueBitmap, PictureRecord, 16, PlainOpaqueBitmapShaders, false)                       \
     X(Layered, LayeredRecord, 16, LayeredShaders, false)                                           \
+    X(EdgedLayered, LayeredRecord, 16, EdgedLayeredShaders, false)                                 \
     X(Line, LineRecord, 9, LineShaders, true)                                                      \
     X(Glow, GlowRecord, 7, GlowShaders, true)                                                      \
     X(Ellipse, EllipseRecord, 8, EllipseShaders, true)
@@ -63,9 +64,9 @@ inline constexpr VertexInputs InputsOf<PictureRecord>{
     VX_INPUT(PictureRecord, dst, 4), VX_INPUT(PictureRecord, src, 4),
     VX_INPUT(PictureRecord, tint, 4), VX_INPUT(PictureRecord, part, 4)};
 
-// Two pictures of one texture that both cover the whole play area, the lower
-// one opaque, drawn in one pass as the upper one blended over the lower one
-// would be. iA, iB the lower one's destination and source, iC, iD the upper
+// Two pictures of one texture, the lower one opaque over the whole play
+// area, the upper one over most of it, drawn in one pass as the upper one
+// blended over the lower one would be. iA, iB the lower one's destination and source, iC, iD the upper
 // one's.
 struct LayeredRecord {
     RectF lowerDst, lowerSrc, upperDst, upperSrc;

@@ -88,22 +88,32 @@ void main() {
 }
 )";
 
-// The whole play area; each picture's texel as BitmapVertex maps it.
+// The whole play area; each picture's texel as BitmapVertex maps it, and the
+// upper one's clamp and edges, which may lie inside the area.
 const char* const LayeredVertex = R"(
 uniform sampler2D uTexture;
 noperspective out vec2 vLower;
 noperspective out vec2 vUpper;
+noperspective out vec4 vEdge;
+flat out vec4 vClamp;
 vec2 Texel(vec4 dst, vec4 src, vec2 p, vec2 size) {
     return (src.xy + (p - dst.xy) * (src.zw - src.xy) / (dst.zw - dst.xy)) / size;
 }
 void main() {
     vec2 p = Corner() * uTarget;
     vec2 size = vec2(textureSize(uTexture, 0));
+    vec4 upper = iC * uScale.xyxy;
     vLower = Texel(iA * uScale.xyxy, iB, p, size);
-    vUpper = Texel(iC * uScale.xyxy, iD, p, size);
+    vUpper = Texel(upper, iD, p, size);
+    vEdge = vec4(p - upper.xy, upper.zw - p);
+    vec2 lo = iD.xy + 0.5;
+    vClamp = vec4(lo, max(lo, iD.zw - 0.5)) / size.xyxy;
     gl_Position = ToClip(p);
 }
 )";
+// The upper picture over the lower one as the blend would put it: where
+// the upper one lies wholly inside its destination and clamp, as
+// PlainBitmapFragment draws it, else as BitmapFragment does.
 const char* const LayeredFragment = R"(
 noperspective in vec2 vLower;
 noperspective in vec2 vUpper;
@@ -111,6 +121,19 @@ uniform sampler2D uTexture;
 out vec4 oColor;
 void main() {
     vec4 upper = texture(uTexture, vUpper);
+    oColor = upper + (1.0 - upper.a) * texture(uTexture, vLower);
+}
+)";
+const char* const EdgedLayeredFragment = R"(
+noperspective in vec2 vLower;
+noperspective in vec2 vUpper;
+noperspective in vec4 vEdge;
+flat in vec4 vClamp;
+uniform sampler2D uTexture;
+out vec4 oColor;
+void main() {
+    vec2 inside = clamp(min(vEdge.xy, vEdge.zw) + 0.5, 0.0, 1.0);
+    vec4 upper = texture(uTexture, clamp(vUpper, vClamp.xy, vClamp.zw)) * (inside.x * inside.y);
     oColor = upper + (1.0 - upper.a) * texture(uTexture, vLower);
 }
 )";
@@ -229,6 +252,7 @@ const ShaderPair OpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {OpaqueBitmap
 const ShaderPair PlainBitmapShaders{{VertexCommon, BitmapVertex}, {PlainBitmapFragment}, 0, 1};
 const ShaderPair PlainOpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {PlainBitmapFragment}};
 const ShaderPair LayeredShaders{{VertexCommon, LayeredVertex}, {LayeredFragment}};
+const ShaderPair EdgedLayeredShaders{{VertexCommon, LayeredVertex}, {EdgedLayeredFragment}};
 const ShaderPair LineShaders{{VertexCommon, SegmentVertex}, {CoverageCommon, LineFragment}};
 const ShaderPair GlowShaders{{VertexCommon, SegmentVertex}, {GlowFragment}, 4};
 const ShaderPair EllipseShaders{{VertexCommon, EllipseVertex}, {EllipseFragment}};

@@ -168,8 +168,8 @@ struct GlRenderer::Impl {
     bool kept = false; // the batch holds the last whole frame
 
     // The last thing batched, when it is an opaque picture that covers the
-    // play area plainly: a picture of the same texture drawn over it next
-    // replaces both with one layered pass. Where the batch stood before it.
+    // play area plainly: a picture of the same texture drawn over most of
+    // it next replaces both with one layered pass. Where the batch stood before it.
     struct Under {
         bool valid = false;
         GLuint texture = 0;
@@ -528,8 +528,12 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
     const float sx = (dst.right - dst.left) / (src.right - src.left);
     const float sy = (dst.bottom - dst.top) / (src.bottom - src.top);
     const float marginX = 1 / scaleX, marginY = 1 / scaleY;
-    const bool covers = CoversPlainly(dst, src);
-    if (covers && under.valid && under.texture == texture) {
+    // An upper layer covers most of the area: where it does not, the one
+    // pass samples it for nothing.
+    const float shownWidth = std::min(dst.right, GameWidth) - std::max(dst.left, 0.0f);
+    const float shownHeight = std::min(dst.bottom, GameHeight) - std::max(dst.top, 0.0f);
+    if (under.valid && under.texture == texture && shownWidth > 0 && shownHeight > 0 &&
+        shownWidth * shownHeight >= 0.75f * GameWidth * GameHeight) {
         // The lower picture's parts give way to one pass of both.
         vertices.resize(under.floats);
         primitives = under.primitives;
@@ -538,7 +542,11 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
             batches.back().count = under.lastCount;
             batches.back().kind = under.lastKind;
         }
-        Add<PrimitiveKind::Layered>(texture, LayeredRecord{under.dst, under.src, dst, src});
+        const LayeredRecord both{under.dst, under.src, dst, src};
+        if (CoversPlainly(dst, src))
+            Add<PrimitiveKind::Layered>(texture, both);
+        else
+            Add<PrimitiveKind::EdgedLayered>(texture, both);
         return;
     }
     const std::vector<TileRun>& runs = plan.Plan(src);
@@ -554,7 +562,7 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
                  g.bottom + marginY <= 0 || g.top - marginY >= GameHeight);
     };
     // A lower layer only when opaque wherever it shows.
-    bool lower = covers;
+    bool lower = CoversPlainly(dst, src);
     RectF g{};
     for (const TileRun& run : runs)
         lower = lower && (run.kind == TileClass::Opaque || !place(run, g));

@@ -372,12 +372,13 @@ TEST(RendererUpload, EveryTexelKeepsItsChannelsAcrossStripsAndADeviceLoss) {
     }
 }
 
-// A picture drawn over an opaque one of the same texture, both covering the
-// play area, is drawn in one pass, as the two draws would draw it: drawn
+// A picture drawn over most of an opaque one of the same texture that covers
+// the play area is drawn in one pass, as the two draws would draw it: drawn
 // apart (a line off the play area between them), the pixels are the same
-// to a rounding. Only then: an upper picture that leaves part of the area
-// uncovered is drawn by itself, and so is one over a clear lower picture,
-// which shows what lies below it.
+// to a rounding, and an upper edge inside the area is antialiased as
+// before. Only then: an upper picture over less of the area is drawn by
+// itself, and so is one over a clear lower picture, which shows what lies
+// below it.
 TEST(RendererLayers, OnePassOfTwoCoveringPicturesDrawsWhatTheTwoDrawsWould) {
     Surface s(W, H);
     ASSERT_TRUE(s.renderer);
@@ -406,6 +407,7 @@ TEST(RendererLayers, OnePassOfTwoCoveringPicturesDrawsWhatTheTwoDrawsWould) {
     } cases[] = {
         {"one pass", lower, shifted, false, 3},
         {"drawn apart", lower, shifted, true, 5},
+        {"upper's top edge in the area", lower, RectF{-450, 100.25f, 950, 1120}, false, 3},
         {"upper inside the area", lower, RectF{100, 100, 500, 600}, false, 4},
         {"clear lower picture", none, shifted, false, 3},
     };
@@ -435,6 +437,12 @@ TEST(RendererLayers, OnePassOfTwoCoveringPicturesDrawsWhatTheTwoDrawsWould) {
         }
         if (c.upperDst.left > 0)
             EXPECT_PIXEL(550, 360, 60, 100, 140, 0);
+        if (c.upperDst.top > 0) {
+            EXPECT_PIXEL(560, 99, 60, 100, 140, 0);
+            // Three quarters covered: 0.75 * 100 + (1 - 0.75 * 128 / 255) * 60, ...
+            if (c.upperDst.left < 0)
+                EXPECT_PIXEL(560, 100, 112, 100, 87, 1);
+        }
         if (&c == &cases[0])
             onePass = s.pixels;
         else if (c.apart) {

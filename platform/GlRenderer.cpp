@@ -87,37 +87,15 @@ bool PlainAxis(double from, double to, double limit, double lo, double hi, doubl
            texelLast <= srcHi - 0.5;
 }
 
-// Textures are kept blue first, as the software rasteriser's colour buffers
-// are: its fast paths for plain rectangles take only that order. The bytes
-// are reordered a strip at a time, so the caller's RGBA stays as it is (a
-// lost device is rebuilt from it) and no second copy of a large picture is
-// made. WebGL2 has no BGRA upload.
+// Textures stay in the caller's RGBA: sampled into the blue-first colour
+// buffers they draw the same pixels, as fast, as a blue-first copy would,
+// and reordering the two large pictures would only lengthen the start-up.
 bool Upload(Texture& t, int width, int height, const uint8_t* pixels) {
     if (!t.id)
         glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-#ifdef __EMSCRIPTEN__
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-#else
-    // Unsized, so that the driver picks the layout of the data it is given.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    const size_t row = static_cast<size_t>(std::max(width, 1)) * 4;
-    const int rows = std::clamp(static_cast<int>((size_t{1} << 18) / row), 1, std::max(height, 1));
-    std::vector<uint8_t> strip(width > 0 && height > 0 ? row * static_cast<size_t>(rows) : 0);
-    for (int y = 0; y < height && width > 0; y += rows) {
-        const int n = std::min(rows, height - y);
-        const uint8_t* from = pixels + static_cast<size_t>(y) * row;
-        const size_t bytes = row * static_cast<size_t>(n);
-        for (size_t i = 0; i < bytes; i += 4) {
-            strip[i] = from[i + 2];
-            strip[i + 1] = from[i + 1];
-            strip[i + 2] = from[i];
-            strip[i + 3] = from[i + 3];
-        }
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, n, GL_BGRA, GL_UNSIGNED_BYTE, strip.data());
-    }
-#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

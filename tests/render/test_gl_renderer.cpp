@@ -344,11 +344,11 @@ TEST(RendererDensity, ScalesGameCoordinatesToTheDrawable) {
     EXPECT_EQ(s.At(604, 604)[0], 0);
 }
 
-// Pictures are uploaded in the colour buffer's channel order, reordered in
-// strips: every texel of a picture taller than one strip keeps its channels,
-// the caller's bytes are left as they were, and a renderer made anew on a
-// new context (a lost device) from the same bytes draws the same.
-TEST(RendererUpload, EveryTexelKeepsItsChannelsAcrossStripsAndADeviceLoss) {
+// Pictures are given in RGBA and drawn into a blue-first colour buffer:
+// every texel of a large picture keeps its channels, the caller's bytes are
+// left as they were, and a renderer made anew on a new context (a lost
+// device) from the same bytes draws the same.
+TEST(RendererUpload, EveryTexelKeepsItsChannelsAcrossADeviceLoss) {
     constexpr int PicW = 700, PicH = 200;
     ImageFrame picture;
     picture.width = PicW, picture.height = PicH;

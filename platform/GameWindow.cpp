@@ -77,8 +77,10 @@ namespace {
 // One draw of every kind, with the state the game's frames draw it in:
 // pictures on a clean edge (opaque, not blended) and not (blended), with
 // textures whose sides are not powers of two, as the game's are not; and a
-// picture over an opaque one that covers the area (drawn in one pass), with
-// its edge outside the area and inside it.
+// picture over an opaque one that covers the area (drawn in one pass). The
+// pass for an upper edge inside the area is left out: only the frame of a
+// near-layer wrap draws it, the first some 20 s in, and compiling it here
+// cost every launch about 15 ms.
 void DrawEveryKind(GlRenderer& renderer, int drawableWidth, int drawableHeight) {
     ImageFrame opaque{3, 3, std::vector<uint8_t>(3 * 3 * 4, 255)};
     ImageFrame mixed = opaque;
@@ -90,10 +92,8 @@ void DrawEveryKind(GlRenderer& renderer, int drawableWidth, int drawableHeight) 
     renderer.BeginDraw(FitPlayArea(drawableWidth, drawableHeight), drawableWidth, drawableHeight);
     renderer.Clear(MakeColorF(0x000000, 1.0f));
     const RectF texels{0, 0, 3, 3}, beyond{-300, -300, 900, 1020};
-    for (const RectF& upper : {beyond, RectF{-300, 0.5f, 900, 1020}}) {
-        renderer.DrawBitmap(BitmapId::Background, beyond, texels);
-        renderer.DrawBitmap(BitmapId::Background, upper, texels);
-    }
+    renderer.DrawBitmap(BitmapId::Background, beyond, texels);
+    renderer.DrawBitmap(BitmapId::Background, beyond, texels);
     renderer.DrawBitmap(BitmapId::Background, RectF{0, 0, 30, 30}, texels);
     renderer.DrawBitmap(BitmapId::SpriteSheet, RectF{40.5f, 0, 70.5f, 30}, texels);
     renderer.SetColor(MakeColorF(0x80c0ff, 0.5f));

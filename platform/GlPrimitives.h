@@ -66,8 +66,8 @@ inline constexpr VertexInputs InputsOf<PictureRecord>{
 
 // Two pictures of one texture, the lower one opaque over the whole play
 // area, the upper one over most of it, drawn in one pass as the upper one
-// blended over the lower one would be. iA, iB the lower one's destination and source, iC, iD the upper
-// one's.
+// blended over the lower one would be. iA, iB the lower one's destination
+// and source, iC, iD the upper one's.
 struct LayeredRecord {
     RectF lowerDst, lowerSrc, upperDst, upperSrc;
 };

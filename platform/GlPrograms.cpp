@@ -111,30 +111,27 @@ void main() {
     gl_Position = ToClip(p);
 }
 )";
-// The upper picture over the lower one as the blend would put it: where
-// the upper one lies wholly inside its destination and clamp, as
-// PlainBitmapFragment draws it, else as BitmapFragment does.
-const char* const LayeredFragment = R"(
+// The upper picture over the lower one as the blend would put it.
+const char* const LayeredCommon = R"(
 noperspective in vec2 vLower;
 noperspective in vec2 vUpper;
 uniform sampler2D uTexture;
 out vec4 oColor;
+vec4 Over(vec4 upper) { return upper + (1.0 - upper.a) * texture(uTexture, vLower); }
+)";
+// Where the upper picture lies wholly inside its destination and clamp, as
+// PlainBitmapFragment draws it; else as BitmapFragment does.
+const char* const LayeredFragment = R"(
 void main() {
-    vec4 upper = texture(uTexture, vUpper);
-    oColor = upper + (1.0 - upper.a) * texture(uTexture, vLower);
+    oColor = Over(texture(uTexture, vUpper));
 }
 )";
 const char* const EdgedLayeredFragment = R"(
-noperspective in vec2 vLower;
-noperspective in vec2 vUpper;
 noperspective in vec4 vEdge;
 flat in vec4 vClamp;
-uniform sampler2D uTexture;
-out vec4 oColor;
 void main() {
     vec2 inside = clamp(min(vEdge.xy, vEdge.zw) + 0.5, 0.0, 1.0);
-    vec4 upper = texture(uTexture, clamp(vUpper, vClamp.xy, vClamp.zw)) * (inside.x * inside.y);
-    oColor = upper + (1.0 - upper.a) * texture(uTexture, vLower);
+    oColor = Over(texture(uTexture, clamp(vUpper, vClamp.xy, vClamp.zw)) * (inside.x * inside.y));
 }
 )";
 
@@ -251,8 +248,9 @@ const ShaderPair BitmapShaders{{VertexCommon, BitmapVertex}, {BitmapFragment}, 0
 const ShaderPair OpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {OpaqueBitmapFragment}};
 const ShaderPair PlainBitmapShaders{{VertexCommon, BitmapVertex}, {PlainBitmapFragment}, 0, 1};
 const ShaderPair PlainOpaqueBitmapShaders{{VertexCommon, BitmapVertex}, {PlainBitmapFragment}};
-const ShaderPair LayeredShaders{{VertexCommon, LayeredVertex}, {LayeredFragment}};
-const ShaderPair EdgedLayeredShaders{{VertexCommon, LayeredVertex}, {EdgedLayeredFragment}};
+const ShaderPair LayeredShaders{{VertexCommon, LayeredVertex}, {LayeredCommon, LayeredFragment}};
+const ShaderPair EdgedLayeredShaders{{VertexCommon, LayeredVertex},
+                                     {LayeredCommon, EdgedLayeredFragment}};
 const ShaderPair LineShaders{{VertexCommon, SegmentVertex}, {CoverageCommon, LineFragment}};
 const ShaderPair GlowShaders{{VertexCommon, SegmentVertex}, {GlowFragment}, 4};
 const ShaderPair EllipseShaders{{VertexCommon, EllipseVertex}, {EllipseFragment}};

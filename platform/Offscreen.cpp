@@ -132,7 +132,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
     }
     // A texture rather than a renderbuffer, unsized and given as BGRA, so the
     // driver makes it blue first like a window's colour buffer: the software
-    // rasteriser's fast paths draw only into that order.
+    // rasteriser blends fastest into that order.
     glGenFramebuffers(1, &impl.framebuffer);
     glGenTextures(1, &impl.colour);
     glBindTexture(GL_TEXTURE_2D, impl.colour);

@@ -4,9 +4,11 @@
 // to glFinish. Prints the best, median and worst milliseconds per frame (the
 // best is the figure least disturbed by other work on a shared machine).
 //
-//   bench_render [--frames N] [--repeat R] [--only TEXT]
+//   bench_render [--frames N] [--repeat R] [--only TEXT] [--backdrop cpu|shader]
 //
-// --only times just the frames whose name holds TEXT (e.g. "a frame").
+// --only times just the frames whose name holds TEXT (e.g. "a frame");
+// --backdrop shader draws the one-pass backdrop through its shader even
+// where the renderer would composite it on the CPU.
 //
 // For the two-core figure: LP_NUM_THREADS=2 taskset -c 0,1 bench_render
 // Counted instructions, one dump per frame:
@@ -294,6 +296,7 @@ int main(int argc, char** argv) {
     size_t keep = 3;
     int repeat = 15;
     std::string only;
+    bool shaderBackdrop = false;
     // --drawable WxH: a fullscreen or scaled window's drawable, the play
     // area fitted into it between bars, as the window presents it.
     int drawableWidth = 600, drawableHeight = 720;
@@ -307,6 +310,8 @@ int main(int argc, char** argv) {
             repeat = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--only"))
             only = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--backdrop"))
+            shaderBackdrop = !std::strcmp(argv[i + 1], "shader");
     }
     std::vector<RecordedFrame> frames;
     frames.push_back(Synthetic(true, true));
@@ -334,6 +339,8 @@ int main(int argc, char** argv) {
     const ImageFrame sprites = Picture(SpriteSheetFile, 512, 512, false);
     renderer->CreateBitmap(BitmapId::Background, background);
     renderer->CreateBitmap(BitmapId::SpriteSheet, sprites);
+    if (shaderBackdrop)
+        renderer->SetCpuBackdrop(false);
 #ifdef VX_BENCH_CAIRO
     CairoTarget cairo(background, sprites);
     const int cairoRepeat = std::max(1, repeat / 5);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Backdrop.h"
 #include "platform/GlPrograms.h"
 #include "platform/GlTiles.h"
 #include "platform/Text.h"
@@ -157,6 +158,18 @@ struct GlRenderer::Impl {
         PrimitiveKind lastKind = PrimitiveKind::Bitmap;
     } under;
 
+    // The one-pass backdrop composited by the CPU and copied into the frame,
+    // where that is cheaper (software rasterisers): the texels it reads,
+    // read back from the texture at first use, and the frame's rows.
+    bool cpuBackdrop = false;
+    bool drewCpuBackdrop = false; // by the last Draw
+    GLuint regionTexture = 0;     // the texture `region` holds texels of
+    PictureRegion region;
+    std::vector<uint8_t> backdropPixels;
+    std::unique_ptr<BackdropCompositor> compositor; // made at first use
+    Texture backdrop;
+    GLuint backdropFramebuffer = 0;
+
     // The shell's notice: its own texture, so the game's cached texts, which
     // a redraw still points at, are never evicted for it.
     Texture noticeTexture;
@@ -179,6 +192,9 @@ struct GlRenderer::Impl {
         for (CachedText& t : texts)
             Release(t.texture);
         Release(noticeTexture);
+        Release(backdrop);
+        if (backdropFramebuffer)
+            glDeleteFramebuffers(1, &backdropFramebuffer);
     }
 
     template <PrimitiveKind Kind>
@@ -231,6 +247,10 @@ struct GlRenderer::Impl {
     }
 
     void Place(const PlayArea& area, int drawableW, int drawableH);
+    // The batch `b` drawn as the composited backdrop; false when it is not
+    // one or cannot be (then the shader draws it).
+    bool DrawBackdrop(const Batch& b);
+    bool ReadRegion(const Texture& picture, const LayeredRecord& layers);
     // Batches from `first` on; bars and all when it is 0.
     void Draw(size_t first = 0);
 };
@@ -269,6 +289,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::shared_ptr<TextFace> face, s
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl.ibo);
     glBindVertexArray(0);
     impl.vertices.reserve(size_t{4} * MaxRecordFloats << 14);
+#ifndef __EMSCRIPTEN__
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    impl.cpuBackdrop = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+#endif
     impl.batches.reserve(1 << 12);
     if (glGetError() != GL_NO_ERROR) {
         error = "OpenGL reports an error while the renderer is made";
@@ -285,6 +309,7 @@ bool GlRenderer::CreateBitmap(BitmapId id, const ImageFrame& frame) {
         return false;
     const size_t i = static_cast<size_t>(id);
     impl_->tiles[i].Build(frame);
+    impl_->regionTexture = 0;
     return Upload(impl_->bitmaps[i], frame.width, frame.height, frame.pixels.data());
 }
 
@@ -323,7 +348,7 @@ void GlRenderer::Clear(const ColorF& color) {
 
 void GlRenderer::EndDraw() {
     impl_->Draw();
-    impl_->stats = FrameStats{impl_->primitives, impl_->batches.size()};
+    impl_->stats = FrameStats{impl_->primitives, impl_->batches.size(), impl_->drewCpuBackdrop};
     impl_->kept = true;
 }
 
@@ -449,8 +474,20 @@ void GlRenderer::Impl::Draw(size_t first) {
     GLuint program = 0;
     GLuint texture = 0;
     bool blending = true;
+    drewCpuBackdrop = false;
     for (size_t n = first; n < batches.size(); ++n) {
         const Batch& b = batches[n];
+        // Every pixel of the play area is drawn anew by a one-pass
+        // backdrop, unblended: a clear just before it would not show.
+        if (b.clear && n + 1 < batches.size() && !batches[n + 1].clear &&
+            (batches[n + 1].kind == PrimitiveKind::Layered ||
+             batches[n + 1].kind == PrimitiveKind::EdgedLayered))
+            continue;
+        if (!b.clear && cpuBackdrop && DrawBackdrop(b)) {
+            drewCpuBackdrop = true;
+            texture = 0;
+            continue;
+        }
         if (b.clear) {
             const ColorF c = Premultiplied(b.clearColor);
             glClearColor(c.r, c.g, c.b, c.a);
@@ -482,6 +519,107 @@ void GlRenderer::Impl::Draw(size_t first) {
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_SCISSOR_TEST);
+}
+
+bool GlRenderer::Impl::ReadRegion(const Texture& picture, const LayeredRecord& layers) {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    int l0 = 0, t0 = 0, r0 = 0, b0 = 0, l1 = 0, t1 = 0, r1 = 0, b1 = 0;
+    PictureRegion::Reach(layers.lowerSrc, picture.width, picture.height, l0, t0, r0, b0);
+    PictureRegion::Reach(layers.upperSrc, picture.width, picture.height, l1, t1, r1, b1);
+    PictureRegion& r = region;
+    r.pictureWidth = picture.width;
+    r.pictureHeight = picture.height;
+    r.left = std::min(l0, l1);
+    r.top = std::min(t0, t1);
+    r.width = std::max(r0, r1) - r.left;
+    r.height = std::max(b0, b1) - r.top;
+    regionTexture = 0;
+    if (r.width < 1 || r.height < 1)
+        return false;
+    r.bgra.assign(static_cast<size_t>(r.width) * r.height * 4, 0);
+    r.bgra.shrink_to_fit();
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    if (!backdropFramebuffer)
+        glGenFramebuffers(1, &backdropFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backdropFramebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.id, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Texture rows run top first, as the picture was given.
+    glReadPixels(r.left, r.top, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE, r.bgra.data());
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    if (glGetError() != GL_NO_ERROR) {
+        r.bgra = {};
+        return false;
+    }
+    regionTexture = picture.id;
+    return true;
+#endif
+}
+
+bool GlRenderer::Impl::DrawBackdrop(const Batch& b) {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    if (b.count != 1 || (b.kind != PrimitiveKind::Layered && b.kind != PrimitiveKind::EdgedLayered))
+        return false;
+    const Texture* picture = nullptr;
+    for (const Texture& t : bitmaps)
+        if (t.id && t.id == b.texture)
+            picture = &t;
+    if (!picture)
+        return false;
+    LayeredRecord layers;
+    std::memcpy(&layers, vertices.data() + b.first, sizeof layers);
+    if ((regionTexture != picture->id || !region.Holds(layers.lowerSrc) ||
+         !region.Holds(layers.upperSrc)) &&
+        !ReadRegion(*picture, layers))
+        return false;
+    backdropPixels.resize(static_cast<size_t>(pixelWidth) * pixelHeight * 4);
+    if (!compositor)
+        compositor = std::make_unique<BackdropCompositor>();
+    if (!compositor->Composite(region, layers, scaleX, scaleY, pixelWidth, pixelHeight,
+                               b.kind == PrimitiveKind::EdgedLayered, backdropPixels.data()))
+        return false;
+    if (!backdrop.id)
+        glGenTextures(1, &backdrop.id);
+    glBindTexture(GL_TEXTURE_2D, backdrop.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (backdrop.width != pixelWidth || backdrop.height != pixelHeight) {
+        // Blue-first like the colour buffers, so the copy is a plain one.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelWidth, pixelHeight, 0, GL_BGRA,
+                     GL_UNSIGNED_BYTE, backdropPixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        backdrop.width = pixelWidth;
+        backdrop.height = pixelHeight;
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixelWidth, pixelHeight, GL_BGRA, GL_UNSIGNED_BYTE,
+                        backdropPixels.data());
+    }
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    if (!backdropFramebuffer)
+        glGenFramebuffers(1, &backdropFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backdropFramebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backdrop.id,
+                           0);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, pixelWidth, pixelHeight, areaX, areaY, areaX + pixelWidth,
+                      areaY + pixelHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    return true;
+#endif
+}
+
+void GlRenderer::SetCpuBackdrop(bool on) {
+    impl_->cpuBackdrop = on;
 }
 
 void GlRenderer::SetColor(const ColorF& color) {

@@ -43,9 +43,16 @@ public:
     // whatever was drawn; empty draws nothing.
     void DrawNotice(std::string_view text);
 
+    // Whether a one-pass backdrop is composited by the CPU and copied into
+    // the frame, which on a software rasteriser costs a fraction of its
+    // shader; on for one from creation. The pixels are the same to a
+    // rounding either way.
+    void SetCpuBackdrop(bool on);
+
     // What the last EndDraw drew: primitives, and the runs they were drawn in.
     struct FrameStats {
         size_t primitives = 0, batches = 0;
+        bool cpuBackdrop = false; // a one-pass backdrop composited by the CPU
     };
     FrameStats LastFrameStats() const;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/Backdrop.h"
 #include "platform/GlPrograms.h"
 #include "platform/GlRenderer.h"
 #include "platform/Offscreen.h"
@@ -451,6 +452,102 @@ TEST(RendererLayers, OnePassOfTwoCoveringPicturesDrawsWhatTheTwoDrawsWould) {
                 worst = std::max(worst, std::abs(onePass[i] - s.pixels[i]));
             EXPECT_LE(worst, 1) << c.name;
         }
+    }
+}
+
+// On a software rasteriser a one-pass backdrop drawn one texel a pixel
+// across is composited by the CPU and copied in. It draws what the shader
+// draws, to a rounding, wherever the play area lies in the drawable and
+// wherever the upper picture's edges fall; a new picture is composited from
+// its own texels, not the last one's. Drawn scaled across, the shader draws it.
+TEST(RendererBackdrop, CompositedOnTheCpuDrawsWhatTheShaderDraws) {
+    // Rows 0-31 opaque, 32-63 the upper layer: clear, half and whole
+    // covering texels in stripes, every colour changing from row to row so
+    // that the vertical weights show.
+    auto picture = [](int seed) {
+        ImageFrame f;
+        f.width = 640, f.height = 64;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const int alpha = y < 32 ? 255 : (x / 7 + y) % 3 == 0 ? 0 : (x / 7) % 2 ? 255 : 96;
+                auto c = [&](int v) { return uint8_t((v & 255) * alpha / 255); };
+                f.pixels.insert(f.pixels.end(), {c(x + y * 37 + seed), c(x * 3 - y * 11),
+                                                 c(y * 53 + seed * 5), uint8_t(alpha)});
+            }
+        return f;
+    };
+    const RectF lower{0, 0, 600, 32}, upper{20, 32, 620, 64};
+    const RectF lowerDst{0, -500.37f, 600, 1036.6f};
+    struct Case {
+        const char* name;
+        RectF upperDst;
+        int drawableWidth, drawableHeight;
+        PlayArea area;
+        bool cpu; // whether the CPU composites it
+    } cases[] = {
+        {"scrolling layers", RectF{0, -300.81f, 600, 1200.2f}, W, H, {0, 0, W, H}, true},
+        {"upper's top edge inside", RectF{0, 100.3f, 600, 1500}, W, H, {0, 0, W, H}, true},
+        {"upper's bottom edge inside", RectF{0, -900, 600, 600.6f}, W, H, {0, 0, W, H}, true},
+        {"between bars", RectF{0, -300.81f, 600, 1200.2f}, 800, 760, {120, 25, W, H}, true},
+        {"scaled across", RectF{0, -300.81f, 600, 1200.2f}, 900, 1080, {0, 0, 900, 1080}, false},
+    };
+    for (const Case& c : cases) {
+        Surface s(c.drawableWidth, c.drawableHeight);
+        ASSERT_TRUE(s.renderer);
+        std::vector<uint8_t> drawn[2];
+        for (int seed : {0, 1}) {
+            ASSERT_TRUE(s.renderer->CreateBitmap(BitmapId::Background, picture(seed)));
+            for (int cpu : {0, 1}) {
+                s.renderer->SetCpuBackdrop(cpu);
+                s.context->Bind();
+                s.renderer->BeginDraw(c.area, c.drawableWidth, c.drawableHeight);
+                s.renderer->Clear(ColorF{1, 0, 1, 1});
+                s.renderer->DrawBitmap(BitmapId::Background, lowerDst, lower);
+                s.renderer->DrawBitmap(BitmapId::Background, c.upperDst, upper);
+                s.renderer->DrawBitmap(BitmapId::SpriteSheet, RectF{10, 10, 12, 12},
+                                       RectF{0, 0, 2, 2});
+                s.End();
+                EXPECT_EQ(s.renderer->LastFrameStats().cpuBackdrop, cpu && c.cpu) << c.name;
+                drawn[cpu] = s.pixels;
+            }
+            int worst = 0, off = 0;
+            for (size_t i = 0; i < drawn[0].size(); ++i) {
+                const int d = std::abs(drawn[0][i] - drawn[1][i]);
+                worst = std::max(worst, d);
+                off += d > 0;
+            }
+            EXPECT_LE(worst, 1) << c.name << ", picture " << seed;
+            EXPECT_LT(off, static_cast<int>(drawn[0].size() / 100))
+                << c.name << ", picture " << seed;
+            // The bars stay black and the sprite lies over the backdrop.
+            const int left = c.area.x, top = c.area.y;
+            const int sprite = 11 * c.area.width / W;
+            EXPECT_EQ(s.At(left + sprite, top + sprite)[0], 255) << c.name;
+            if (left > 0) {
+                EXPECT_EQ(s.At(left - 1, top + 300)[0] + s.At(left - 1, top + 300)[2], 0) << c.name;
+            }
+        }
+    }
+}
+
+// Where the kept texels lack any a sample reads, or a picture is scaled
+// across, the composite is refused and nothing is written.
+TEST(RendererBackdrop, CompositeRefusesWhatItCannotDrawExactly) {
+    PictureRegion region;
+    region.pictureWidth = 640, region.pictureHeight = 64;
+    region.left = 0, region.top = 0, region.width = 640, region.height = 40;
+    region.bgra.assign(size_t{640} * 40 * 4, 200);
+    const RectF dst{0, -10.5f, 600, 730.25f};
+    const LayeredRecord fits{dst, RectF{0, 0, 600, 32}, dst, RectF{0, 2, 600, 34}};
+    const LayeredRecord beyond{dst, RectF{0, 0, 600, 32}, dst, RectF{0, 32, 600, 64}};
+    const LayeredRecord scaled{dst, RectF{0, 0, 300, 32}, dst, RectF{0, 2, 600, 34}};
+    std::vector<uint8_t> out(size_t{W} * H * 4, 7);
+    EXPECT_TRUE(CompositeBackdrop(region, fits, 1, 1, W, H, false, out.data()));
+    EXPECT_EQ(out[0], 243) << "200 + (255 - 200) * 200 / 255";
+    std::fill(out.begin(), out.end(), 7);
+    for (const LayeredRecord* layers : {&beyond, &scaled}) {
+        EXPECT_FALSE(CompositeBackdrop(region, *layers, 1, 1, W, H, false, out.data()));
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 7; }));
     }
 }
 

@@ -1,0 +1,292 @@
+#include "platform/Backdrop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// One picture along one axis: its destination in drawable pixels and its
+// source in texels.
+struct BackdropAxis {
+    double dstLo, dstHi, srcLo, srcHi;
+    int size;     // the picture's texels along the axis
+    bool clamped; // samples kept half a texel inside the source
+};
+
+namespace {
+
+using Axis = BackdropAxis;
+
+// A linear sample along one axis: the two texels it reads, in the picture,
+// and the weight of the second, 0 to 255.
+struct Tap {
+    int first, second, weight;
+};
+
+// The sample at pixel centre `p` as the sampler forms it: the coordinate
+// rounded to 8 bits of fraction, half a texel back, the fraction the
+// weight; texels past the picture's edge are its edge texel.
+Tap TapAt(const Axis& a, double p) {
+    double u = a.srcLo + (p - a.dstLo) * (a.srcHi - a.srcLo) / (a.dstHi - a.dstLo);
+    if (a.clamped) {
+        const double lo = a.srcLo + 0.5;
+        u = std::clamp(u, lo, std::max(lo, a.srcHi - 0.5));
+    }
+    const int fixed = static_cast<int>(std::lround(u * 256.0)) - 128;
+    int weight = fixed & 255;
+    int first = std::clamp(fixed >> 8, 0, a.size - 1);
+    int second = std::clamp((fixed >> 8) + 1, 0, a.size - 1);
+    if (weight == 0)
+        second = first;
+    return Tap{first, second, weight};
+}
+
+// How much of the pixel at `p` the destination covers, by the shader's rule.
+float CoverAt(const Axis& a, double p) {
+    const float d = static_cast<float>(std::min(p - a.dstLo, a.dstHi - p));
+    return std::clamp(d + 0.5f, 0.0f, 1.0f);
+}
+
+// Between two texel channels as the sampler weighs them: the difference
+// times the weight, rounded to the nearest step.
+inline int Lerp(int a, int b, int weight) {
+    return a + ((weight * (b - a) + 128) >> 8);
+}
+
+// The upper pixel over the lower one, in whole 8-bit steps: upper + lower
+// times (255 - upper alpha) / 255, rounded to nearest.
+inline int Over(int upper, int upperAlpha, int lower) {
+    int x = (255 - upperAlpha) * lower + 128;
+    return upper + ((x + (x >> 8)) >> 8);
+}
+
+// A row whose upper picture covers every pixel: both rows sampled and
+// composited. Each picture's row pair is its two source rows, read one
+// texel a pixel.
+void OverRow(const uint8_t* l0, const uint8_t* l1, int wl, const uint8_t* u0, const uint8_t* u1,
+             int wu, int pixels, uint8_t* out) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff);
+    const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+    const __m128i lw = _mm_set1_epi16(static_cast<short>(wl));
+    const __m128i uw = _mm_set1_epi16(static_cast<short>(wu));
+    // Sixteen-bit lanes: the rounded product wraps, and its top byte added
+    // to the first texel is, in the low byte, the weighted difference.
+    auto lerp = [&](__m128i a, __m128i b, __m128i w) {
+        const __m128i d =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, a), w), c128), 8);
+        return _mm_and_si128(_mm_add_epi16(a, d), low);
+    };
+    auto over = [&](__m128i u, __m128i l) {
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(u, 0xff), 0xff);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, alpha), l), c128);
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        return _mm_add_epi16(u, t);
+    };
+    for (; x + 4 <= pixels; x += 4) {
+        const int at = x * 4;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l0 + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l1 + at));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u0 + at));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u1 + at));
+        const __m128i lo = over(lerp(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero), uw),
+                                lerp(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), lw));
+        const __m128i hi = over(lerp(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero), uw),
+                                lerp(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), lw));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < pixels; ++x) {
+        const int at = x * 4;
+        const int alpha = Lerp(u0[at + 3], u1[at + 3], wu);
+        for (int k = 0; k < 4; ++k) {
+            const int v =
+                Over(Lerp(u0[at + k], u1[at + k], wu), alpha, Lerp(l0[at + k], l1[at + k], wl));
+            out[at + k] = static_cast<uint8_t>(std::min(v, 255));
+        }
+    }
+}
+
+// A row the upper picture covers only in part (its edge crosses the row):
+// its samples faded by the coverage and composited in float, as the shader
+// does. Rare: at most a row at each of its edges.
+void FadedRow(const uint8_t* l0, const uint8_t* l1, int wl, const uint8_t* u0, const uint8_t* u1,
+              int wu, float cover, int pixels, uint8_t* out) {
+    for (int x = 0; x < pixels; ++x) {
+        const int at = x * 4;
+        const float alpha = Lerp(u0[at + 3], u1[at + 3], wu) / 255.0f * cover;
+        for (int k = 0; k < 4; ++k) {
+            const float upper = Lerp(u0[at + k], u1[at + k], wu) / 255.0f * cover;
+            const float lower = Lerp(l0[at + k], l1[at + k], wl) / 255.0f;
+            const float v = std::clamp(upper + (1.0f - alpha) * lower, 0.0f, 1.0f);
+            out[at + k] = static_cast<uint8_t>(std::lround(v * 255.0f));
+        }
+    }
+}
+
+void LowerRow(const uint8_t* l0, const uint8_t* l1, int wl, int pixels, uint8_t* out) {
+    for (int i = 0; i < pixels * 4; ++i)
+        out[i] = static_cast<uint8_t>(Lerp(l0[i], l1[i], wl));
+}
+
+} // namespace
+
+void PictureRegion::Reach(const RectF& src, int pictureWidth, int pictureHeight, int& left,
+                          int& top, int& right, int& bottom) {
+    left = std::clamp(static_cast<int>(std::floor(src.left)) - 1, 0, pictureWidth);
+    top = std::clamp(static_cast<int>(std::floor(src.top)) - 1, 0, pictureHeight);
+    right = std::clamp(static_cast<int>(std::ceil(src.right)) + 1, 0, pictureWidth);
+    bottom = std::clamp(static_cast<int>(std::ceil(src.bottom)) + 1, 0, pictureHeight);
+}
+
+bool PictureRegion::Holds(const RectF& src) const {
+    int l = 0, t = 0, r = 0, b = 0;
+    Reach(src, pictureWidth, pictureHeight, l, t, r, b);
+    return !bgra.empty() && l >= left && t >= top && r <= left + width && b <= top + height;
+}
+
+// What a composite needs once it is known to be possible.
+struct BackdropPlan {
+    const PictureRegion* region;
+    BackdropAxis lowerY, upperY;
+    int lowerFirst, upperFirst; // the first column of each picture
+    int width, height;
+    bool edged;
+};
+
+namespace {
+
+bool Plan(const PictureRegion& region, const LayeredRecord& layers, float scaleX, float scaleY,
+          int width, int height, bool edged, BackdropPlan& plan) {
+    if (width < 1 || height < 1 || !region.Holds(layers.lowerSrc) || !region.Holds(layers.upperSrc))
+        return false;
+    const RectF& ld = layers.lowerDst;
+    const RectF& ls = layers.lowerSrc;
+    const RectF& ud = layers.upperDst;
+    const RectF& us = layers.upperSrc;
+    const int pw = region.pictureWidth, ph = region.pictureHeight;
+    const Axis lowerX{ld.left * scaleX, ld.right * scaleX, ls.left, ls.right, pw, false};
+    const Axis lowerY{ld.top * scaleY, ld.bottom * scaleY, ls.top, ls.bottom, ph, false};
+    const Axis upperX{ud.left * scaleX, ud.right * scaleX, us.left, us.right, pw, edged};
+    const Axis upperY{ud.top * scaleY, ud.bottom * scaleY, us.top, us.bottom, ph, edged};
+
+    // Across, both pictures one texel a pixel, the upper one over every pixel.
+    const int lowerFirst = TapAt(lowerX, 0.5).first, upperFirst = TapAt(upperX, 0.5).first;
+    for (int x = 0; x < width; ++x) {
+        const Tap l = TapAt(lowerX, x + 0.5), u = TapAt(upperX, x + 0.5);
+        if (l.weight != 0 || l.first != lowerFirst + x || u.weight != 0 ||
+            u.first != upperFirst + x || (edged && CoverAt(upperX, x + 0.5) < 1.0f))
+            return false;
+    }
+    const int lowerLast = lowerFirst + width - 1, upperLast = upperFirst + width - 1;
+    if (lowerFirst < region.left || upperFirst < region.left ||
+        lowerLast >= region.left + region.width || upperLast >= region.left + region.width)
+        return false;
+    auto inside = [&](const Tap& t) {
+        return t.first >= region.top && t.second >= region.top &&
+               t.first < region.top + region.height && t.second < region.top + region.height;
+    };
+    for (int y = 0; y < height; ++y)
+        if (!inside(TapAt(lowerY, y + 0.5)) || !inside(TapAt(upperY, y + 0.5)))
+            return false;
+    plan = BackdropPlan{&region, lowerY, upperY, lowerFirst, upperFirst, width, height, edged};
+    return true;
+}
+
+// Rows `from` to `to` (top first) of the composite.
+void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
+    const PictureRegion& region = *plan.region;
+    const int width = plan.width;
+    const size_t stride = static_cast<size_t>(region.width) * 4;
+    auto row = [&](int texelRow, int firstColumn) {
+        return region.bgra.data() + static_cast<size_t>(texelRow - region.top) * stride +
+               static_cast<size_t>(firstColumn - region.left) * 4;
+    };
+    for (int y = from; y < to; ++y) {
+        const double p = y + 0.5;
+        const Tap l = TapAt(plan.lowerY, p), u = TapAt(plan.upperY, p);
+        const float cover = plan.edged ? CoverAt(plan.upperY, p) : 1.0f;
+        uint8_t* const at = out + static_cast<size_t>(plan.height - 1 - y) * width * 4;
+        const uint8_t* l0 = row(l.first, plan.lowerFirst);
+        const uint8_t* l1 = row(l.second, plan.lowerFirst);
+        if (cover <= 0.0f) {
+            LowerRow(l0, l1, l.weight, width, at);
+            continue;
+        }
+        const uint8_t* u0 = row(u.first, plan.upperFirst);
+        const uint8_t* u1 = row(u.second, plan.upperFirst);
+        if (cover >= 1.0f)
+            OverRow(l0, l1, l.weight, u0, u1, u.weight, width, at);
+        else
+            FadedRow(l0, l1, l.weight, u0, u1, u.weight, cover, width, at);
+    }
+}
+
+} // namespace
+
+bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers, float scaleX,
+                       float scaleY, int width, int height, bool edged, uint8_t* out) {
+    BackdropPlan plan{};
+    if (!Plan(region, layers, scaleX, scaleY, width, height, edged, plan))
+        return false;
+    CompositeRows(plan, 0, height, out);
+    return true;
+}
+
+BackdropCompositor::BackdropCompositor() {
+    if (std::thread::hardware_concurrency() >= 2)
+        helper_ = std::thread([this] { Help(); });
+}
+
+BackdropCompositor::~BackdropCompositor() {
+    if (!helper_.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    helper_.join();
+}
+
+void BackdropCompositor::Help() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || job_; });
+        if (quit_)
+            return;
+        const Job job = *job_;
+        lock.unlock();
+        CompositeRows(*job.plan, 0, job.rows, job.out);
+        lock.lock();
+        job_.reset();
+        wake_.notify_all();
+    }
+}
+
+bool BackdropCompositor::Composite(const PictureRegion& region, const LayeredRecord& layers,
+                                   float scaleX, float scaleY, int width, int height, bool edged,
+                                   uint8_t* out) {
+    BackdropPlan plan{};
+    if (!Plan(region, layers, scaleX, scaleY, width, height, edged, plan))
+        return false;
+    if (!helper_.joinable() || height < 2) {
+        CompositeRows(plan, 0, height, out);
+        return true;
+    }
+    // The helper takes the top half; rows are independent, so the pixels are
+    // the same however they are shared.
+    const int half = height / 2;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_ = Job{&plan, half, out};
+    }
+    wake_.notify_all();
+    CompositeRows(plan, half, height, out);
+    std::unique_lock<std::mutex> lock(mutex_);
+    wake_.wait(lock, [this] { return !job_; });
+    return true;
+}

@@ -1,0 +1,67 @@
+// The one-pass backdrop (two layers of one picture, the upper blended over
+// the opaque lower one) composited by the CPU, as its shader draws it. On a
+// software rasteriser the frame then only copies these rows in: a fraction
+// of what the pass costs run through the shader, pixel by pixel.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/GlPrimitives.h"
+
+// Texels of a rectangle of a picture, blue-first (B, G, R, A), premultiplied,
+// top row first.
+struct PictureRegion {
+    int pictureWidth = 0, pictureHeight = 0; // the whole picture
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> bgra;
+
+    // Whether it holds every texel a sample inside `src` can read.
+    bool Holds(const RectF& src) const;
+    // The texels that samples inside `src` can read: `src` widened to whole
+    // texels and one more, inside the picture.
+    static void Reach(const RectF& src, int pictureWidth, int pictureHeight, int& left, int& top,
+                      int& right, int& bottom);
+};
+
+// Fills `out` (width x height blue-first pixels, bottom row first, as GL's
+// rows run) with the layers of `layers` over a play area of that many
+// drawable pixels at `scaleX`, `scaleY` a game pixel; `edged` when the upper
+// picture's edges may lie inside it. False, with nothing written, when the
+// region lacks a texel or a picture is not drawn one texel a pixel across:
+// the shader draws that one.
+bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers, float scaleX,
+                       float scaleY, int width, int height, bool edged, uint8_t* out);
+
+struct BackdropPlan;
+
+// The same, the rows shared with a helper thread of its own (where there is
+// a second processor): the software rasteriser's threads wait for it anyway.
+class BackdropCompositor {
+public:
+    BackdropCompositor();
+    ~BackdropCompositor();
+    BackdropCompositor(const BackdropCompositor&) = delete;
+    BackdropCompositor& operator=(const BackdropCompositor&) = delete;
+
+    bool Composite(const PictureRegion& region, const LayeredRecord& layers, float scaleX,
+                   float scaleY, int width, int height, bool edged, uint8_t* out);
+
+private:
+    struct Job {
+        const BackdropPlan* plan;
+        int rows; // from the top
+        uint8_t* out;
+    };
+    void Help();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Job> job_;
+    bool quit_ = false;
+    std::thread helper_;
+};

@@ -352,21 +352,24 @@ int main(int argc, char** argv) {
                 area.height);
     std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %9s\n", "frame", "glows", "bitmap", "other",
                 "prims", "batches", "best ms", "median ms", "worst ms", "cairo ms");
+    auto draw = [&](const RecordedFrame& f) {
+        context->Bind();
+        renderer->BeginDraw(area, drawableWidth, drawableHeight);
+        renderer->Clear(ColorF{0, 0, 0, 1});
+        Replay(f, *renderer);
+        renderer->EndDraw();
+        glFinish();
+    };
+    // As in the game, the backdrop's texels are read back over a stage's
+    // first frames: none of them is timed.
+    for (int warm = 0; warm < 8; ++warm)
+        draw(frames.back());
     for (const RecordedFrame& f : frames) {
         if (f.name.find(only) == std::string::npos)
             continue;
         std::vector<double> ms;
         Time(
-            repeat, ms,
-            [&] {
-                context->Bind();
-                renderer->BeginDraw(area, drawableWidth, drawableHeight);
-                renderer->Clear(ColorF{0, 0, 0, 1});
-                Replay(f, *renderer);
-                renderer->EndDraw();
-                glFinish();
-            },
-            f.name.c_str());
+            repeat, ms, [&] { draw(f); }, f.name.c_str());
         CALLGRIND_DUMP_STATS_AT(f.name.c_str());
         double cairoMs = 0;
 #ifdef VX_BENCH_CAIRO

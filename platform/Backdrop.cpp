@@ -154,13 +154,15 @@ struct BackdropPlan {
     BackdropAxis lowerY, upperY;
     int lowerFirst, upperFirst; // the first column of each picture
     int width, height;
-    bool edged;
+    bool edged, topRowFirst;
 };
 
 namespace {
 
-bool Plan(const PictureRegion& region, const LayeredRecord& layers, float scaleX, float scaleY,
-          int width, int height, bool edged, BackdropPlan& plan) {
+bool Plan(const PictureRegion& region, const LayeredRecord& layers, const BackdropArea& area,
+          bool edged, BackdropPlan& plan) {
+    const int width = area.width, height = area.height;
+    const float scaleX = area.scaleX, scaleY = area.scaleY;
     if (width < 1 || height < 1 || !region.Holds(layers.lowerSrc) || !region.Holds(layers.upperSrc))
         return false;
     const RectF& ld = layers.lowerDst;
@@ -192,7 +194,8 @@ bool Plan(const PictureRegion& region, const LayeredRecord& layers, float scaleX
     for (int y = 0; y < height; ++y)
         if (!inside(TapAt(lowerY, y + 0.5)) || !inside(TapAt(upperY, y + 0.5)))
             return false;
-    plan = BackdropPlan{&region, lowerY, upperY, lowerFirst, upperFirst, width, height, edged};
+    plan = BackdropPlan{&region, lowerY, upperY, lowerFirst,      upperFirst,
+                        width,   height, edged,  area.topRowFirst};
     return true;
 }
 
@@ -209,7 +212,8 @@ void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
         const double p = y + 0.5;
         const Tap l = TapAt(plan.lowerY, p), u = TapAt(plan.upperY, p);
         const float cover = plan.edged ? CoverAt(plan.upperY, p) : 1.0f;
-        uint8_t* const at = out + static_cast<size_t>(plan.height - 1 - y) * width * 4;
+        const int line = plan.topRowFirst ? y : plan.height - 1 - y;
+        uint8_t* const at = out + static_cast<size_t>(line) * width * 4;
         const uint8_t* l0 = row(l.first, plan.lowerFirst);
         const uint8_t* l1 = row(l.second, plan.lowerFirst);
         if (cover <= 0.0f) {
@@ -227,12 +231,12 @@ void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
 
 } // namespace
 
-bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers, float scaleX,
-                       float scaleY, int width, int height, bool edged, uint8_t* out) {
+bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers,
+                       const BackdropArea& area, bool edged, uint8_t* out) {
     BackdropPlan plan{};
-    if (!Plan(region, layers, scaleX, scaleY, width, height, edged, plan))
+    if (!Plan(region, layers, area, edged, plan))
         return false;
-    CompositeRows(plan, 0, height, out);
+    CompositeRows(plan, 0, area.height, out);
     return true;
 }
 
@@ -268,11 +272,11 @@ void BackdropCompositor::Help() {
 }
 
 bool BackdropCompositor::Composite(const PictureRegion& region, const LayeredRecord& layers,
-                                   float scaleX, float scaleY, int width, int height, bool edged,
-                                   uint8_t* out) {
+                                   const BackdropArea& area, bool edged, uint8_t* out) {
     BackdropPlan plan{};
-    if (!Plan(region, layers, scaleX, scaleY, width, height, edged, plan))
+    if (!Plan(region, layers, area, edged, plan))
         return false;
+    const int height = area.height;
     if (!helper_.joinable() || height < 2) {
         CompositeRows(plan, 0, height, out);
         return true;

@@ -28,14 +28,20 @@ struct PictureRegion {
                       int& right, int& bottom);
 };
 
-// Fills `out` (width x height blue-first pixels, bottom row first, as GL's
-// rows run) with the layers of `layers` over a play area of that many
-// drawable pixels at `scaleX`, `scaleY` a game pixel; `edged` when the upper
-// picture's edges may lie inside it. False, with nothing written, when the
-// region lacks a texel or a picture is not drawn one texel a pixel across:
-// the shader draws that one.
-bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers, float scaleX,
-                       float scaleY, int width, int height, bool edged, uint8_t* out);
+// The play area a backdrop is composited for.
+struct BackdropArea {
+    int width = 0, height = 0;    // drawable pixels
+    float scaleX = 1, scaleY = 1; // drawable pixels a game pixel
+    bool topRowFirst = false;     // else bottom row first, as GL's rows run
+};
+
+// Fills `out` (the area's blue-first pixels, its rows in the order it asks)
+// with the layers of `layers`; `edged` when the upper picture's edges may
+// lie inside the area. False, with nothing written, when the region lacks a
+// texel or a picture is not drawn one texel a pixel across: the shader
+// draws that one.
+bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers,
+                       const BackdropArea& area, bool edged, uint8_t* out);
 
 struct BackdropPlan;
 
@@ -48,8 +54,8 @@ public:
     BackdropCompositor(const BackdropCompositor&) = delete;
     BackdropCompositor& operator=(const BackdropCompositor&) = delete;
 
-    bool Composite(const PictureRegion& region, const LayeredRecord& layers, float scaleX,
-                   float scaleY, int width, int height, bool edged, uint8_t* out);
+    bool Composite(const PictureRegion& region, const LayeredRecord& layers,
+                   const BackdropArea& area, bool edged, uint8_t* out);
 
 private:
     struct Job {

@@ -160,10 +160,11 @@ struct GlRenderer::Impl {
 
     // The one-pass backdrop composited by the CPU and copied into the frame,
     // where that is cheaper (software rasterisers): the texels it reads,
-    // read back from the texture at first use, and the frame's rows.
+    // read back from the texture over its first frames, and the frame's rows.
     bool cpuBackdrop = false;
     bool drewCpuBackdrop = false; // by the last Draw
     GLuint regionTexture = 0;     // the texture `region` holds texels of
+    int regionRows = 0;           // read back so far, from its top
     PictureRegion region;
     std::vector<uint8_t> backdropPixels;
     std::unique_ptr<BackdropCompositor> compositor; // made at first use
@@ -250,6 +251,7 @@ struct GlRenderer::Impl {
     // The batch `b` drawn as the composited backdrop; false when it is not
     // one or cannot be (then the shader draws it).
     bool DrawBackdrop(const Batch& b);
+    // Reads on the texels the layers need; true once all are read.
     bool ReadRegion(const Texture& picture, const LayeredRecord& layers);
     // Batches from `first` on; bars and all when it is 0.
     void Draw(size_t first = 0);
@@ -525,21 +527,31 @@ bool GlRenderer::Impl::ReadRegion(const Texture& picture, const LayeredRecord& l
 #ifdef __EMSCRIPTEN__
     return false;
 #else
-    int l0 = 0, t0 = 0, r0 = 0, b0 = 0, l1 = 0, t1 = 0, r1 = 0, b1 = 0;
-    PictureRegion::Reach(layers.lowerSrc, picture.width, picture.height, l0, t0, r0, b0);
-    PictureRegion::Reach(layers.upperSrc, picture.width, picture.height, l1, t1, r1, b1);
     PictureRegion& r = region;
-    r.pictureWidth = picture.width;
-    r.pictureHeight = picture.height;
-    r.left = std::min(l0, l1);
-    r.top = std::min(t0, t1);
-    r.width = std::max(r0, r1) - r.left;
-    r.height = std::max(b0, b1) - r.top;
-    regionTexture = 0;
-    if (r.width < 1 || r.height < 1)
-        return false;
-    r.bgra.assign(static_cast<size_t>(r.width) * r.height * 4, 0);
-    r.bgra.shrink_to_fit();
+    if (regionTexture != picture.id || !r.Holds(layers.lowerSrc) || !r.Holds(layers.upperSrc)) {
+        int l0 = 0, t0 = 0, r0 = 0, b0 = 0, l1 = 0, t1 = 0, r1 = 0, b1 = 0;
+        PictureRegion::Reach(layers.lowerSrc, picture.width, picture.height, l0, t0, r0, b0);
+        PictureRegion::Reach(layers.upperSrc, picture.width, picture.height, l1, t1, r1, b1);
+        r.pictureWidth = picture.width;
+        r.pictureHeight = picture.height;
+        r.left = std::min(l0, l1);
+        r.top = std::min(t0, t1);
+        r.width = std::max(r0, r1) - r.left;
+        r.height = std::max(b0, b1) - r.top;
+        if (r.width < 1 || r.height < 1)
+            return false;
+        r.bgra.assign(static_cast<size_t>(r.width) * r.height * 4, 0);
+        r.bgra.shrink_to_fit();
+        regionTexture = picture.id;
+        regionRows = 0;
+    }
+    if (regionRows == r.height)
+        return true;
+    // A few hundred rows a frame, the shader drawing meanwhile: reading all
+    // of a large picture's rows at once would hold up one frame by several
+    // milliseconds (the first of the stage, at start-up).
+    constexpr int RowsAFrame = 512;
+    const int rows = std::min(RowsAFrame, r.height - regionRows);
     GLint read = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
     if (!backdropFramebuffer)
@@ -548,15 +560,19 @@ bool GlRenderer::Impl::ReadRegion(const Texture& picture, const LayeredRecord& l
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.id, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Texture rows run top first, as the picture was given.
-    glReadPixels(r.left, r.top, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE, r.bgra.data());
+    glReadPixels(r.left, r.top + regionRows, r.width, rows, GL_BGRA, GL_UNSIGNED_BYTE,
+                 r.bgra.data() + static_cast<size_t>(regionRows) * r.width * 4);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     if (glGetError() != GL_NO_ERROR) {
+        // The shader draws every backdrop from now on.
+        cpuBackdrop = false;
+        regionTexture = 0;
         r.bgra = {};
         return false;
     }
-    regionTexture = picture.id;
-    return true;
+    regionRows += rows;
+    return regionRows == r.height;
 #endif
 }
 
@@ -574,15 +590,19 @@ bool GlRenderer::Impl::DrawBackdrop(const Batch& b) {
         return false;
     LayeredRecord layers;
     std::memcpy(&layers, vertices.data() + b.first, sizeof layers);
-    if ((regionTexture != picture->id || !region.Holds(layers.lowerSrc) ||
-         !region.Holds(layers.upperSrc)) &&
-        !ReadRegion(*picture, layers))
+    if (!ReadRegion(*picture, layers))
         return false;
     backdropPixels.resize(static_cast<size_t>(pixelWidth) * pixelHeight * 4);
     if (!compositor)
         compositor = std::make_unique<BackdropCompositor>();
-    if (!compositor->Composite(region, layers, scaleX, scaleY, pixelWidth, pixelHeight,
-                               b.kind == PrimitiveKind::EdgedLayered, backdropPixels.data()))
+    // Into the window's own framebuffer the copy is a plain one only when
+    // GL is asked to turn it upside down: the rows are given top first.
+    GLint draw = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    const bool window = draw == 0;
+    const BackdropArea area{pixelWidth, pixelHeight, scaleX, scaleY, window};
+    if (!compositor->Composite(region, layers, area, b.kind == PrimitiveKind::EdgedLayered,
+                               backdropPixels.data()))
         return false;
     if (!backdrop.id)
         glGenTextures(1, &backdrop.id);
@@ -609,8 +629,9 @@ bool GlRenderer::Impl::DrawBackdrop(const Batch& b) {
                            0);
     const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, pixelWidth, pixelHeight, areaX, areaY, areaX + pixelWidth,
-                      areaY + pixelHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const int top = areaY + pixelHeight;
+    glBlitFramebuffer(0, 0, pixelWidth, pixelHeight, areaX, window ? top : areaY,
+                      areaX + pixelWidth, window ? areaY : top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));

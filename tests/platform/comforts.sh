@@ -173,4 +173,29 @@ if wid=$(poll 15 game_window); then
   check "and is not remembered" grep -qx 'fullscreen = 0' "$settings"
 fi
 
+# --- The game's own files: their backdrop is a picture rather than a flat
+# colour, so the screenshot also shows it drawn the right way up and in
+# place, as the trace tool's offscreen renderer draws it.
+assets=$(cd "$here/../../assets" && pwd)
+(cd "$assets" && exec env SDL_AUDIODRIVER=dummy timeout -s KILL 60 "$game" --scale 1 \
+   >"$work/out.txt" 2>"$work/err.txt") &
+game_pid=$!
+if wid=$(poll 15 game_window); then
+  focus; sleep 2; xdotool key p; sleep 0.2; xdotool key F12; sleep 0.5
+  line=$(grep 'screenshot of frame' "$work/err.txt")
+  frame=$(sed -E 's/.*frame ([0-9]+) saved to .*/\1/' <<<"$line") file=${line##* saved to }
+  xdotool key Escape; finish
+  if [ -f "$file" ]; then
+    cp "$file" "$work/own_shot.png"
+    (cd "$assets" && "$trace" --frames "$frame" --from "$frame" --png "$work/own_ref" >/dev/null)
+    cp "$work/own_ref/frame_$(printf %06d "$frame").png" "$work/own_reference.png"
+    check "with the game's own files, the screenshot is frame $frame as the renderer draws it" \
+      near own_shot own_reference
+  else
+    fail "no screenshot with the game's own files (${line:-none})"; cat "$work/err.txt"
+  fi
+else
+  fail "no window with the game's own files"; cat "$work/err.txt"
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures comfort check(s) failed"; exit 1; }

@@ -530,6 +530,36 @@ TEST(RendererBackdrop, CompositedOnTheCpuDrawsWhatTheShaderDraws) {
     }
 }
 
+// The texels of a tall picture are read back over its first frames, the
+// shader drawing those, so that no one frame waits for all of them.
+TEST(RendererBackdrop, TallPictureIsReadOverItsFirstFrames) {
+    Surface s(W, H);
+    ASSERT_TRUE(s.renderer);
+    ImageFrame tall;
+    tall.width = 600, tall.height = 1400;
+    for (int y = 0; y < tall.height; ++y)
+        for (int x = 0; x < tall.width; ++x)
+            tall.pixels.insert(tall.pixels.end(),
+                               {uint8_t(x + y), uint8_t(y / 3), uint8_t(x ^ y), 255});
+    ASSERT_TRUE(s.renderer->CreateBitmap(BitmapId::Background, tall));
+    std::vector<bool> composited;
+    std::vector<std::vector<uint8_t>> drawn;
+    for (int frame = 0; frame < 4; ++frame) {
+        s.Begin().DrawBitmap(BitmapId::Background, RectF{0, -20.5f, 600, 729.5f},
+                             RectF{0, 0, 600, 700});
+        s.renderer->DrawBitmap(BitmapId::Background, RectF{0, -30.25f, 600, 719.75f},
+                               RectF{0, 700, 600, 1400});
+        s.End();
+        composited.push_back(s.renderer->LastFrameStats().cpuBackdrop);
+        drawn.push_back(s.pixels);
+    }
+    EXPECT_EQ(composited, (std::vector<bool>{false, false, true, true}));
+    int worst = 0;
+    for (size_t i = 0; i < drawn[0].size(); ++i)
+        worst = std::max(worst, std::abs(drawn[0][i] - drawn[3][i]));
+    EXPECT_LE(worst, 1) << "the shader's frame against the composited one";
+}
+
 // Where the kept texels lack any a sample reads, or a picture is scaled
 // across, the composite is refused and nothing is written.
 TEST(RendererBackdrop, CompositeRefusesWhatItCannotDrawExactly) {
@@ -542,11 +572,12 @@ TEST(RendererBackdrop, CompositeRefusesWhatItCannotDrawExactly) {
     const LayeredRecord beyond{dst, RectF{0, 0, 600, 32}, dst, RectF{0, 32, 600, 64}};
     const LayeredRecord scaled{dst, RectF{0, 0, 300, 32}, dst, RectF{0, 2, 600, 34}};
     std::vector<uint8_t> out(size_t{W} * H * 4, 7);
-    EXPECT_TRUE(CompositeBackdrop(region, fits, 1, 1, W, H, false, out.data()));
+    const BackdropArea area{W, H, 1, 1, false};
+    EXPECT_TRUE(CompositeBackdrop(region, fits, area, false, out.data()));
     EXPECT_EQ(out[0], 243) << "200 + (255 - 200) * 200 / 255";
     std::fill(out.begin(), out.end(), 7);
     for (const LayeredRecord* layers : {&beyond, &scaled}) {
-        EXPECT_FALSE(CompositeBackdrop(region, *layers, 1, 1, W, H, false, out.data()));
+        EXPECT_FALSE(CompositeBackdrop(region, *layers, area, false, out.data()));
         EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 7; }));
     }
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/Backdrop.h"
@@ -310,8 +311,20 @@ bool GlRenderer::CreateBitmap(BitmapId id, const ImageFrame& frame) {
         frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height * 4)
         return false;
     const size_t i = static_cast<size_t>(id);
-    impl_->tiles[i].Build(frame);
     impl_->regionTexture = 0;
+    PictureTiles& tiles = impl_->tiles[i];
+#ifndef __EMSCRIPTEN__
+    // Planning the tiles reads the pixels the upload reads, and takes as
+    // long for a large picture: it is done beside the upload.
+    if (std::thread::hardware_concurrency() >= 2) {
+        std::thread planner([&tiles, &frame] { tiles.Build(frame); });
+        const bool uploaded = Upload(impl_->bitmaps[i], frame.width, frame.height,
+                                     frame.pixels.data());
+        planner.join();
+        return uploaded;
+    }
+#endif
+    tiles.Build(frame);
     return Upload(impl_->bitmaps[i], frame.width, frame.height, frame.pixels.data());
 }
 

@@ -318,8 +318,8 @@ bool GlRenderer::CreateBitmap(BitmapId id, const ImageFrame& frame) {
     // long for a large picture: it is done beside the upload.
     if (std::thread::hardware_concurrency() >= 2) {
         std::thread planner([&tiles, &frame] { tiles.Build(frame); });
-        const bool uploaded = Upload(impl_->bitmaps[i], frame.width, frame.height,
-                                     frame.pixels.data());
+        const bool uploaded =
+            Upload(impl_->bitmaps[i], frame.width, frame.height, frame.pixels.data());
         planner.join();
         return uploaded;
     }

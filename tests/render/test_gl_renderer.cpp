@@ -560,6 +560,38 @@ TEST(RendererBackdrop, TallPictureIsReadOverItsFirstFrames) {
     EXPECT_LE(worst, 1) << "the shader's frame against the composited one";
 }
 
+// A row's last pixels, past its last group of four, are composited one at a
+// time: the same as the groups make them.
+TEST(RendererBackdrop, ARowsLastPixelsAreCompositedAsTheRest) {
+    PictureRegion region;
+    region.pictureWidth = 640, region.pictureHeight = 64;
+    region.width = 640, region.height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const int alpha = y < 32 ? 255 : (x * 7 + y) % 256;
+            auto c = [&](int v) { return uint8_t((v & 255) * alpha / 255); };
+            region.bgra.insert(region.bgra.end(),
+                               {c(x + y * 5), c(x * 3), c(y * 9), uint8_t(alpha)});
+        }
+    for (bool edged : {false, true}) {
+        std::vector<uint8_t> rows[2];
+        for (int k = 0; k < 2; ++k) {
+            const float w = 603.0f + k; // 603: three pixels alone; 604: none
+            // Rows above the upper picture, one it covers in part, and below.
+            const RectF dst{0, -10.5f, w, 700.25f}, upperDst{0, 10.3f, w, 700.25f};
+            const LayeredRecord layers{dst, RectF{0, 0, w, 32}, upperDst, RectF{0, 32, w, 64}};
+            const BackdropArea area{static_cast<int>(w), 20, 1, 1, true};
+            rows[k].assign(static_cast<size_t>(area.width) * 20 * 4, 0);
+            ASSERT_TRUE(CompositeBackdrop(region, layers, area, edged, rows[k].data()));
+        }
+        for (int y = 0; y < 20; ++y)
+            for (int x = 596; x < 603; ++x)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(rows[0][(y * 603 + x) * 4 + c], rows[1][(y * 604 + x) * 4 + c])
+                        << "pixel " << x << ", row " << y << (edged ? ", edged" : "");
+    }
+}
+
 // Where the kept texels lack any a sample reads, or a picture is scaled
 // across, the composite is refused and nothing is written.
 TEST(RendererBackdrop, CompositeRefusesWhatItCannotDrawExactly) {

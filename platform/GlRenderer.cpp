@@ -603,7 +603,13 @@ bool GlRenderer::Impl::DrawBackdrop(const Batch& b) {
         return false;
     LayeredRecord layers;
     std::memcpy(&layers, vertices.data() + b.first, sizeof layers);
-    if (!ReadRegion(*picture, layers))
+    // Only pictures drawn one texel a pixel across are composited: a scaled
+    // play area reads back nothing.
+    auto oneToOne = [this](const RectF& dst, const RectF& src) {
+        return std::fabs((dst.right - dst.left) * scaleX - (src.right - src.left)) < 1e-3f;
+    };
+    if (!oneToOne(layers.lowerDst, layers.lowerSrc) ||
+        !oneToOne(layers.upperDst, layers.upperSrc) || !ReadRegion(*picture, layers))
         return false;
     backdropPixels.resize(static_cast<size_t>(pixelWidth) * pixelHeight * 4);
     if (!compositor)

@@ -256,17 +256,26 @@ BackdropCompositor::~BackdropCompositor() {
     helper_.join();
 }
 
+void BackdropCompositor::TakeRows(const BackdropPlan& plan, uint8_t* out) {
+    constexpr int Rows = 16;
+    for (int y = next_.fetch_add(Rows); y < plan.height; y = next_.fetch_add(Rows))
+        CompositeRows(plan, y, std::min(y + Rows, plan.height), out);
+}
+
 void BackdropCompositor::Help() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return quit_ || job_; });
+        wake_.wait(lock, [this] { return quit_ || posted_; });
         if (quit_)
             return;
-        const Job job = *job_;
+        const BackdropPlan& plan = *plan_;
+        uint8_t* const out = out_;
+        posted_ = false;
+        helping_ = true;
         lock.unlock();
-        CompositeRows(*job.plan, 0, job.rows, job.out);
+        TakeRows(plan, out);
         lock.lock();
-        job_.reset();
+        helping_ = false;
         wake_.notify_all();
     }
 }
@@ -276,21 +285,24 @@ bool BackdropCompositor::Composite(const PictureRegion& region, const LayeredRec
     BackdropPlan plan{};
     if (!Plan(region, layers, area, edged, plan))
         return false;
-    const int height = area.height;
-    if (!helper_.joinable() || height < 2) {
-        CompositeRows(plan, 0, height, out);
+    next_.store(0);
+    if (!helper_.joinable()) {
+        TakeRows(plan, out);
         return true;
     }
-    // The helper takes the top half; rows are independent, so the pixels are
-    // the same however they are shared.
-    const int half = height / 2;
+    // Both threads take rows until none are left; rows are independent, so
+    // the pixels are the same however they are shared. A helper not yet
+    // running when the caller is done is not waited for.
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        job_ = Job{&plan, half, out};
+        plan_ = &plan;
+        out_ = out;
+        posted_ = true;
     }
     wake_.notify_all();
-    CompositeRows(plan, half, height, out);
+    TakeRows(plan, out);
     std::unique_lock<std::mutex> lock(mutex_);
-    wake_.wait(lock, [this] { return !job_; });
+    posted_ = false;
+    wake_.wait(lock, [this] { return !helping_; });
     return true;
 }

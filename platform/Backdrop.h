@@ -4,10 +4,10 @@
 // of what the pass costs run through the shader, pixel by pixel.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -46,7 +46,8 @@ bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers,
 struct BackdropPlan;
 
 // The same, the rows shared with a helper thread of its own (where there is
-// a second processor): the software rasteriser's threads wait for it anyway.
+// a second processor): the software rasteriser's threads wait for it anyway,
+// and the caller never waits for a helper that has not started.
 class BackdropCompositor {
 public:
     BackdropCompositor();
@@ -58,16 +59,14 @@ public:
                    const BackdropArea& area, bool edged, uint8_t* out);
 
 private:
-    struct Job {
-        const BackdropPlan* plan;
-        int rows; // from the top
-        uint8_t* out;
-    };
     void Help();
+    void TakeRows(const BackdropPlan& plan, uint8_t* out);
 
+    std::atomic<int> next_{0}; // the next row to take
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::optional<Job> job_;
-    bool quit_ = false;
+    const BackdropPlan* plan_ = nullptr; // the composite posted to the helper
+    uint8_t* out_ = nullptr;
+    bool posted_ = false, helping_ = false, quit_ = false;
     std::thread helper_;
 };

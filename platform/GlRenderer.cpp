@@ -57,6 +57,11 @@ constexpr PrimitiveKind General(PrimitiveKind kind) {
                                                       : kind;
 }
 
+// The one-pass backdrop: unblended, over every pixel of the play area.
+constexpr bool OnePassBackdrop(PrimitiveKind kind) {
+    return kind == PrimitiveKind::Layered || kind == PrimitiveKind::EdgedLayered;
+}
+
 // An edge on a whole drawable pixel, or outside the drawable, leaves no
 // partly covered pixel.
 bool CleanEdge(float v, float limit) {
@@ -252,6 +257,9 @@ struct GlRenderer::Impl {
     // The batch `b` drawn as the composited backdrop; false when it is not
     // one or cannot be (then the shader draws it).
     bool DrawBackdrop(const Batch& b);
+    // Binds the backdrop's framebuffer, `texture` its colour, for reading;
+    // returns the read framebuffer bound before.
+    GLuint ReadFrom(GLuint texture);
     // Reads on the texels the layers need; true once all are read.
     bool ReadRegion(const Texture& picture, const LayeredRecord& layers);
     // Batches from `first` on; bars and all when it is 0.
@@ -495,8 +503,7 @@ void GlRenderer::Impl::Draw(size_t first) {
         // Every pixel of the play area is drawn anew by a one-pass
         // backdrop, unblended: a clear just before it would not show.
         if (b.clear && n + 1 < batches.size() && !batches[n + 1].clear &&
-            (batches[n + 1].kind == PrimitiveKind::Layered ||
-             batches[n + 1].kind == PrimitiveKind::EdgedLayered))
+            OnePassBackdrop(batches[n + 1].kind))
             continue;
         if (!b.clear && cpuBackdrop && DrawBackdrop(b)) {
             drewCpuBackdrop = true;
@@ -536,6 +543,16 @@ void GlRenderer::Impl::Draw(size_t first) {
     glDisable(GL_SCISSOR_TEST);
 }
 
+GLuint GlRenderer::Impl::ReadFrom(GLuint texture) {
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    if (!backdropFramebuffer)
+        glGenFramebuffers(1, &backdropFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backdropFramebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return static_cast<GLuint>(read);
+}
+
 bool GlRenderer::Impl::ReadRegion(const Texture& picture, const LayeredRecord& layers) {
 #ifdef __EMSCRIPTEN__
     return false;
@@ -565,18 +582,14 @@ bool GlRenderer::Impl::ReadRegion(const Texture& picture, const LayeredRecord& l
     // milliseconds (the first of the stage, at start-up).
     constexpr int RowsAFrame = 512;
     const int rows = std::min(RowsAFrame, r.height - regionRows);
-    GLint read = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    if (!backdropFramebuffer)
-        glGenFramebuffers(1, &backdropFramebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, backdropFramebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.id, 0);
+    const GLuint read = ReadFrom(picture.id);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Texture rows run top first, as the picture was given.
     glReadPixels(r.left, r.top + regionRows, r.width, rows, GL_BGRA, GL_UNSIGNED_BYTE,
                  r.bgra.data() + static_cast<size_t>(regionRows) * r.width * 4);
+    // The picture is not kept attached: it may be made anew or deleted.
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     if (glGetError() != GL_NO_ERROR) {
         // The shader draws every backdrop from now on.
         cpuBackdrop = false;
@@ -593,7 +606,7 @@ bool GlRenderer::Impl::DrawBackdrop(const Batch& b) {
 #ifdef __EMSCRIPTEN__
     return false;
 #else
-    if (b.count != 1 || (b.kind != PrimitiveKind::Layered && b.kind != PrimitiveKind::EdgedLayered))
+    if (b.count != 1 || !OnePassBackdrop(b.kind))
         return false;
     const Texture* picture = nullptr;
     for (const Texture& t : bitmaps)
@@ -639,13 +652,7 @@ bool GlRenderer::Impl::DrawBackdrop(const Batch& b) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixelWidth, pixelHeight, GL_BGRA, GL_UNSIGNED_BYTE,
                         backdropPixels.data());
     }
-    GLint read = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-    if (!backdropFramebuffer)
-        glGenFramebuffers(1, &backdropFramebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, backdropFramebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backdrop.id,
-                           0);
+    const GLuint read = ReadFrom(backdrop.id);
     const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
     const int top = areaY + pixelHeight;
@@ -653,7 +660,7 @@ bool GlRenderer::Impl::DrawBackdrop(const Batch& b) {
                       areaX + pixelWidth, window ? areaY : top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     return true;
 #endif
 }

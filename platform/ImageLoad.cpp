@@ -11,6 +11,12 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/FileRead.h"
 #include "platform/Quiet.h"
@@ -326,6 +332,20 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
 
 void PngWarning(png_structp, png_const_charp) {} // the game prints its own line
 
+// A large picture's memory, taken in 2 MiB pages where the system allows
+// it: first touching 23 MB a 4 KiB page at a time costs about as much as
+// inflating a fifth of it.
+void ReserveLarge(std::vector<uint8_t>& bytes, size_t size) {
+    bytes.reserve(size);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t Huge = uintptr_t{2} << 20;
+    const auto start = reinterpret_cast<uintptr_t>(bytes.data());
+    const uintptr_t lo = (start + Huge - 1) & ~(Huge - 1), hi = (start + size) & ~(Huge - 1);
+    if (hi > lo)
+        madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE); // a hint: failing is fine
+#endif
+}
+
 // Straight RGBA rows, 8 bits a channel, as the other decoders give them.
 bool DecodePng(const uint8_t* data, size_t size, ImageFrame& frame, std::string& why) {
     PngSource source{data, size, 0, {}};
@@ -345,6 +365,11 @@ bool DecodePng(const uint8_t* data, size_t size, ImageFrame& frame, std::string&
         return false;
     }
     png_set_read_fn(png, &source, &PngRead);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC is still checked, the picture data's included; the
+    // stream's own checksum over the inflated bytes would only repeat that.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_set_user_limits(png, MaxPictureSide, MaxPictureSide);
     png_read_info(png, info);
     png_set_strip_16(png);
@@ -360,6 +385,7 @@ bool DecodePng(const uint8_t* data, size_t size, ImageFrame& frame, std::string&
         png_error(png, "unexpected pixel layout");
     frame.width = static_cast<int>(width);
     frame.height = static_cast<int>(height);
+    ReserveLarge(frame.pixels, size_t{width} * height * 4);
     frame.pixels.assign(size_t{width} * height * 4, 0);
     rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
@@ -473,12 +499,40 @@ bool DecodeOther(Format format, const Header& header, const uint8_t* data, size_
     return true;
 }
 
+// c * a / 255 rounded to nearest, as (c * a + 127) / 255 gives it: with
+// t = c * a + 128, (t + (t >> 8)) >> 8 is the same for every c and a, and
+// needs no division, so 16-bit lanes take four pixels at a time.
+inline uint8_t Scaled(unsigned c, unsigned a) {
+    const unsigned t = c * a + 128;
+    return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+}
+
 void Premultiply(ImageFrame& frame) {
-    for (size_t x = 0; x + 3 < frame.pixels.size(); x += 4) {
-        const unsigned a = frame.pixels[x + 3];
-        for (int c = 0; c < 3; ++c)
-            frame.pixels[x + c] = static_cast<uint8_t>((frame.pixels[x + c] * a + 127) / 255);
+    uint8_t* p = frame.pixels.data();
+    const size_t bytes = frame.pixels.size() / 4 * 4;
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    // Alpha is scaled by 255, which keeps it as it is.
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_and_si128(alphaLanes, _mm_set1_epi16(255));
+    auto two = [&](__m128i c) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+        a = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), full);
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, a), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; x + 16 <= bytes; x += 16) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+        const __m128i lo = two(_mm_unpacklo_epi8(four, zero));
+        const __m128i hi = two(_mm_unpackhi_epi8(four, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), _mm_packus_epi16(lo, hi));
     }
+#endif
+    for (; x < bytes; x += 4)
+        for (int c = 0; c < 3; ++c)
+            p[x + c] = Scaled(p[x + c], p[x + 3]);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 struct Loaded {
@@ -71,6 +74,34 @@ TEST(LoadImageFrame, KeepsAlphaPremultipliedAndMakesRgbOpaque) {
                   (std::vector<uint8_t>{px[i].r, px[i].g, px[i].b, 255}))
             << "pixel " << i;
     }
+}
+
+// Every colour against every alpha, in a row whose last pixel is left over
+// from the groups of four the decoder takes at once.
+TEST(LoadImageFrame, PremultipliesEveryColourAndAlphaRoundedToNearest) {
+    TempFolder dir;
+    constexpr int W = 257, H = 256;
+    std::vector<Rgba> px;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            px.push_back({static_cast<uint8_t>(x), static_cast<uint8_t>(255 - x),
+                          static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y)});
+    WritePng(dir.Path() / "ramp.png", W, H, px);
+    Loaded l = Load((dir.Path() / "ramp.png").string());
+    ASSERT_TRUE(l.ok) << l.reason;
+    ASSERT_EQ(l.frame.pixels.size(), px.size() * 4);
+    int wrong = 0;
+    for (size_t i = 0; i < px.size(); ++i) {
+        const Rgba& s = px[i];
+        const uint8_t want[4] = {static_cast<uint8_t>((s.r * s.a + 127) / 255),
+                                 static_cast<uint8_t>((s.g * s.a + 127) / 255),
+                                 static_cast<uint8_t>((s.b * s.a + 127) / 255), s.a};
+        for (int c = 0; c < 4; ++c)
+            if (l.frame.pixels[i * 4 + c] != want[c] && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << i << " channel " << c << ": "
+                              << int(l.frame.pixels[i * 4 + c]) << ", not " << int(want[c]);
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(LoadImageFrame, ReadsBackslashNamesRelativeToTheCurrentFolder) {
@@ -178,6 +209,32 @@ TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
         EXPECT_FALSE(l.ok) << c.file;
         EXPECT_NE(l.reason.find(c.file), std::string::npos) << l.reason;
         EXPECT_NE(l.reason.find(c.reasonHas), std::string::npos) << c.file << ": " << l.reason;
+    }
+}
+
+// Whether the inflater or the chunk's CRC sees it first, any changed byte of
+// the picture data is refused.
+TEST(LoadImageFrame, RefusesPictureDataChangedAnywhere) {
+    TempFolder dir;
+    std::vector<Rgba> px(64 * 64);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = {static_cast<uint8_t>(i * 37), static_cast<uint8_t>(i), 90, 255};
+    WritePng(dir.Path() / "good.png", 64, 64, px);
+    const std::vector<uint8_t> good = ReadBytes(dir.Path() / "good.png");
+    const uint8_t tag[] = {'I', 'D', 'A', 'T'};
+    const auto idat = std::search(good.begin(), good.end(), std::begin(tag), std::end(tag));
+    ASSERT_NE(idat, good.end());
+    const size_t first = static_cast<size_t>(idat - good.begin()) + 4;
+    const size_t length =
+        size_t{idat[-4]} << 24 | size_t{idat[-3]} << 16 | size_t{idat[-2]} << 8 | idat[-1];
+    ASSERT_GT(length, 100u);
+    for (size_t at = first; at < first + length; at += 7) {
+        std::vector<uint8_t> changed = good;
+        changed[at] ^= static_cast<uint8_t>(1u << (at % 8));
+        ImageFrame frame;
+        std::string why;
+        EXPECT_FALSE(DecodeImage(changed.data(), changed.size(), frame, why)) << "byte " << at;
+        EXPECT_NE(why.find("cannot decode"), std::string::npos) << "byte " << at << ": " << why;
     }
 }
 

@@ -172,6 +172,9 @@ void WritePng(cairo_surface_t* surface, const std::string& path) {
     }
     png_init_io(png, f);
     png_set_compression_level(png, 9);
+    // Average and Paeth rows cost the game the most to undo at start-up, and
+    // here they hardly shrink the files.
+    png_set_filter(png, 0, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -333,8 +333,8 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
 void PngWarning(png_structp, png_const_charp) {} // the game prints its own line
 
 // A large picture's memory, taken in 2 MiB pages where the system allows
-// it: first touching 23 MB a 4 KiB page at a time costs about as much as
-// inflating a fifth of it.
+// it: first touching 23 MB a 4 KiB page at a time costs about a third of
+// what inflating the picture does.
 void ReserveLarge(std::vector<uint8_t>& bytes, size_t size) {
     bytes.reserve(size);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/Scale255.h"
 
 // One picture along one axis: its destination in drawable pixels and its
 // source in texels.
@@ -58,8 +56,7 @@ inline int Lerp(int a, int b, int weight) {
 // The upper pixel over the lower one, in whole 8-bit steps: upper + lower
 // times (255 - upper alpha) / 255, rounded to nearest.
 inline int Over(int upper, int upperAlpha, int lower) {
-    int x = (255 - upperAlpha) * lower + 128;
-    return upper + ((x + (x >> 8)) >> 8);
+    return upper + Scale255(255 - upperAlpha, lower);
 }
 
 // A row whose upper picture covers every pixel: both rows sampled and
@@ -82,9 +79,7 @@ void OverRow(const uint8_t* l0, const uint8_t* l1, int wl, const uint8_t* u0, co
     };
     auto over = [&](__m128i u, __m128i l) {
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(u, 0xff), 0xff);
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(c255, alpha), l), c128);
-        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-        return _mm_add_epi16(u, t);
+        return _mm_add_epi16(u, Scale255(_mm_sub_epi16(c255, alpha), l));
     };
     for (; x + 4 <= pixels; x += 4) {
         const int at = x * 4;

@@ -97,14 +97,18 @@ bool PlainAxis(double from, double to, double limit, double lo, double hi, doubl
 // Textures stay in the caller's RGBA: sampled into the blue-first colour
 // buffers they draw the same pixels, as fast, as a blue-first copy would,
 // and reordering the two large pictures would only lengthen the start-up.
-bool Upload(Texture& t, int width, int height, const uint8_t* pixels) {
+// The composited backdrop is the exception: it is given blue-first, in an
+// unsized format the driver stores so, and only copied, never sampled.
+bool Upload(Texture& t, int width, int height, const uint8_t* pixels,
+            GLint internalFormat = GL_RGBA8, GLenum format = GL_RGBA, GLint filter = GL_LINEAR) {
     if (!t.id)
         glGenTextures(1, &t.id);
     glBindTexture(GL_TEXTURE_2D, t.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     t.width = width;
@@ -636,19 +640,13 @@ bool GlRenderer::Impl::DrawBackdrop(const Batch& b) {
     if (!compositor->Composite(region, layers, area, b.kind == PrimitiveKind::EdgedLayered,
                                backdropPixels.data()))
         return false;
-    if (!backdrop.id)
-        glGenTextures(1, &backdrop.id);
-    glBindTexture(GL_TEXTURE_2D, backdrop.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (backdrop.width != pixelWidth || backdrop.height != pixelHeight) {
-        // Blue-first like the colour buffers, so the copy is a plain one.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelWidth, pixelHeight, 0, GL_BGRA,
-                     GL_UNSIGNED_BYTE, backdropPixels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        backdrop.width = pixelWidth;
-        backdrop.height = pixelHeight;
+    // Blue-first like the colour buffers, so the copy is a plain one.
+    if (!backdrop.id || backdrop.width != pixelWidth || backdrop.height != pixelHeight) {
+        Upload(backdrop, pixelWidth, pixelHeight, backdropPixels.data(), GL_RGBA, GL_BGRA,
+               GL_NEAREST);
     } else {
+        glBindTexture(GL_TEXTURE_2D, backdrop.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixelWidth, pixelHeight, GL_BGRA, GL_UNSIGNED_BYTE,
                         backdropPixels.data());
     }

@@ -11,15 +11,13 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
 #include "platform/FileRead.h"
 #include "platform/Quiet.h"
+#include "platform/Scale255.h"
 
 namespace {
 
@@ -499,29 +497,18 @@ bool DecodeOther(Format format, const Header& header, const uint8_t* data, size_
     return true;
 }
 
-// c * a / 255 rounded to nearest, as (c * a + 127) / 255 gives it: with
-// t = c * a + 128, (t + (t >> 8)) >> 8 is the same for every c and a, and
-// needs no division, so 16-bit lanes take four pixels at a time.
-inline uint8_t Scaled(unsigned c, unsigned a) {
-    const unsigned t = c * a + 128;
-    return static_cast<uint8_t>((t + (t >> 8)) >> 8);
-}
-
 void Premultiply(ImageFrame& frame) {
     uint8_t* p = frame.pixels.data();
     const size_t bytes = frame.pixels.size() / 4 * 4;
     size_t x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(128);
     // Alpha is scaled by 255, which keeps it as it is.
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i full = _mm_and_si128(alphaLanes, _mm_set1_epi16(255));
     auto two = [&](__m128i c) {
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
-        a = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), full);
-        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, a), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+        return Scale255(c, _mm_or_si128(_mm_andnot_si128(alphaLanes, a), full));
     };
     for (; x + 16 <= bytes; x += 16) {
         const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
@@ -532,7 +519,7 @@ void Premultiply(ImageFrame& frame) {
 #endif
     for (; x < bytes; x += 4)
         for (int c = 0; c < 3; ++c)
-            p[x + c] = Scaled(p[x + c], p[x + 3]);
+            p[x + c] = static_cast<uint8_t>(Scale255(p[x + c], p[x + 3]));
 }
 
 } // namespace

@@ -2,7 +2,14 @@
 // stage of both editions, and a synthetic frame of 8,000 glow lines over
 // large sprites. Each frame is replayed into GlRenderer offscreen and timed
 // to glFinish. Prints the best, median and worst milliseconds per frame (the
-// best is the figure least disturbed by other work on a shared machine).
+// best is the figure least disturbed by other work on a shared machine), the
+// median processor time of all threads, how many repeats had the
+// rasterising threads run one after the other ("serial", telling on frames
+// the rasteriser dominates: the kernel left two of them on one core while
+// the other idled, or the host took a core away), and
+// the share of our processors' time the host gave other guests ("steal"):
+// on a virtual machine, figures taken with steal above a few per cent say
+// more about the host than about the renderer.
 //
 //   bench_render [--frames N] [--repeat R] [--only TEXT] [--backdrop cpu|shader]
 //
@@ -25,9 +32,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "game/AssetTable.h"
 #include "game/Frame.h"
@@ -271,23 +283,89 @@ private:
 };
 #endif
 
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Jiffies of the processors this process may run on, from /proc/stat: all
+// of them, and those the host gave to other guests (steal). None where there
+// is no such file.
+struct Jiffies {
+    unsigned long long total = 0, stolen = 0;
+};
+
+Jiffies OurProcessors() {
+    Jiffies j;
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return j;
+    FILE* stat = std::fopen("/proc/stat", "r");
+    if (!stat)
+        return j;
+    char line[512];
+    while (std::fgets(line, sizeof line, stat)) {
+        int cpu = -1;
+        unsigned long long v[8] = {};
+        if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &v[0], &v[1],
+                        &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]) < 9 ||
+            cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed))
+            continue;
+        for (unsigned long long x : v)
+            j.total += x;
+        j.stolen += v[7];
+    }
+    std::fclose(stat);
+#endif
+    return j;
+}
+
+// What the timed repeats of one frame took: wall time, sorted, and the
+// processor time of all the process's threads (the rasteriser's included).
+struct Timing {
+    std::vector<double> ms;
+    double cpuMedian = 0;
+    // Repeats whose processor time stayed under 1.2 times their wall time:
+    // the rasterising threads ran one after the other, not side by side.
+    int oneAtATime = 0;
+    // The share of our processors' time the host gave to other guests, in
+    // per cent; negative where unknown.
+    double stolen = -1;
+};
+
 template <typename Draw>
-void Time(int repeat, std::vector<double>& ms, Draw draw, const char* counted = nullptr) {
-    ms.clear();
+void Time(int repeat, Timing& timing, Draw draw, const char* counted = nullptr) {
+    timing = Timing{};
+    std::vector<double> cpu;
+    const Jiffies before = OurProcessors();
     for (int r = 0; r <= repeat; ++r) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuMs();
         if (counted && r > 0)
             CALLGRIND_TOGGLE_COLLECT;
         draw();
         if (counted && r > 0)
             CALLGRIND_TOGGLE_COLLECT;
+        const double c = ProcessCpuMs() - cpuStart;
         const double t =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        if (r > 0) // the first run makes the text textures and warms the caches
-            ms.push_back(t);
+        if (r == 0) // the first run makes the text textures and warms the caches
+            continue;
+        timing.ms.push_back(t);
+        cpu.push_back(c);
+        timing.oneAtATime += c < 1.2 * t;
     }
-    std::sort(ms.begin(), ms.end());
+    std::sort(timing.ms.begin(), timing.ms.end());
+    std::sort(cpu.begin(), cpu.end());
+    timing.cpuMedian = cpu[cpu.size() / 2];
+    const Jiffies after = OurProcessors();
+    if (after.total > before.total)
+        timing.stolen = 100.0 * static_cast<double>(after.stolen - before.stolen) /
+                        static_cast<double>(after.total - before.total);
 }
 
 } // namespace
@@ -350,8 +428,9 @@ int main(int argc, char** argv) {
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 threads ? threads : "(all)", drawableWidth, drawableHeight, area.width,
                 area.height);
-    std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %9s\n", "frame", "glows", "bitmap", "other",
-                "prims", "batches", "best ms", "median ms", "worst ms", "cairo ms");
+    std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %8s %7s %6s %9s\n", "frame", "glows",
+                "bitmap", "other", "prims", "batches", "best ms", "median ms", "worst ms", "cpu ms",
+                "serial", "steal", "cairo ms");
     auto draw = [&](const RecordedFrame& f) {
         context->Bind();
         renderer->BeginDraw(area, drawableWidth, drawableHeight);
@@ -367,32 +446,36 @@ int main(int argc, char** argv) {
     for (const RecordedFrame& f : frames) {
         if (f.name.find(only) == std::string::npos)
             continue;
-        std::vector<double> ms;
+        Timing timing;
         Time(
-            repeat, ms, [&] { draw(f); }, f.name.c_str());
+            repeat, timing, [&] { draw(f); }, f.name.c_str());
+        const std::vector<double>& ms = timing.ms;
         CALLGRIND_DUMP_STATS_AT(f.name.c_str());
         double cairoMs = 0;
 #ifdef VX_BENCH_CAIRO
         // Under callgrind only the renderer's count is wanted.
-        std::vector<double> cms(1);
         if (!RUNNING_ON_VALGRIND) {
-            Time(cairoRepeat, cms, [&] {
+            Timing cairoTiming;
+            Time(cairoRepeat, cairoTiming, [&] {
                 cairo.Begin();
                 Replay(f, cairo);
                 cairo.Finish();
             });
+            cairoMs = cairoTiming.ms[cairoTiming.ms.size() / 2];
         }
-        cairoMs = cms[cms.size() / 2];
 #endif
         size_t kinds[5] = {};
         for (const DrawCall& c : f.calls)
             ++kinds[c.kind];
         const GlRenderer::FrameStats stats = renderer->LastFrameStats();
-        std::printf("%-16s %6zu %6zu %6zu %6zu %7zu %9.2f %10.2f %9.2f %9.1f\n", f.name.c_str(),
-                    kinds[DrawCall::Glow], kinds[DrawCall::Bitmap],
+        char stolen[16] = "-";
+        if (timing.stolen >= 0)
+            std::snprintf(stolen, sizeof stolen, "%.0f%%", timing.stolen);
+        std::printf("%-16s %6zu %6zu %6zu %6zu %7zu %9.2f %10.2f %9.2f %8.2f %3d/%-3zu %6s %9.1f\n",
+                    f.name.c_str(), kinds[DrawCall::Glow], kinds[DrawCall::Bitmap],
                     kinds[DrawCall::Line] + kinds[DrawCall::Ellipse] + kinds[DrawCall::Text],
                     stats.primitives, stats.batches, ms.front(), ms[ms.size() / 2], ms.back(),
-                    cairoMs);
+                    timing.cpuMedian, timing.oneAtATime, ms.size(), stolen, cairoMs);
     }
     return 0;
 }

@@ -59,12 +59,56 @@ inline int Over(int upper, int upperAlpha, int lower) {
     return upper + Scale255(255 - upperAlpha, lower);
 }
 
+#if defined(VX_AVX2_TARGET)
+// OverRow's SSE2 steps on eight pixels, each 128-bit half on its own.
+VX_AVX2_TARGET inline __m256i Lerp8(__m256i a, __m256i b, __m256i w) {
+    const __m256i d = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(b, a), w), _mm256_set1_epi16(128)), 8);
+    return _mm256_and_si256(_mm256_add_epi16(a, d), _mm256_set1_epi16(0xff));
+}
+
+VX_AVX2_TARGET inline __m256i Over8(__m256i u, __m256i l) {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(u, 0xff), 0xff);
+    return _mm256_add_epi16(u, Scale255(_mm256_sub_epi16(_mm256_set1_epi16(255), alpha), l));
+}
+
+// OverRow's groups of eight pixels; returns the pixels done.
+VX_AVX2_TARGET int OverRowAvx2(const uint8_t* l0, const uint8_t* l1, int wl, const uint8_t* u0,
+                               const uint8_t* u1, int wu, int pixels, uint8_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i lw = _mm256_set1_epi16(static_cast<short>(wl));
+    const __m256i uw = _mm256_set1_epi16(static_cast<short>(wu));
+    int x = 0;
+    for (; x + 8 <= pixels; x += 8) {
+        const int at = x * 4;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l0 + at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(l1 + at));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u0 + at));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u1 + at));
+        __m256i lo = Lerp8(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), lw);
+        __m256i hi = Lerp8(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), lw);
+        if (!_mm256_testz_si256(_mm256_or_si256(c, d), _mm256_or_si256(c, d))) {
+            lo = Over8(Lerp8(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero), uw), lo);
+            hi = Over8(Lerp8(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero), uw), hi);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+#endif
+
 // A row whose upper picture covers every pixel: both rows sampled and
 // composited. Each picture's row pair is its two source rows, read one
-// texel a pixel.
+// texel a pixel. Where the upper picture is clear in both its rows the
+// result is the lower sample exactly (0 + 255 * lower / 255), so such runs
+// skip the upper half of the work.
 void OverRow(const uint8_t* l0, const uint8_t* l1, int wl, const uint8_t* u0, const uint8_t* u1,
-             int wu, int pixels, uint8_t* out) {
+             int wu, int pixels, uint8_t* out, BackdropVectors vectors) {
     int x = 0;
+#if defined(VX_AVX2_TARGET)
+    if (vectors == BackdropVectors::Widest && __builtin_cpu_supports("avx2"))
+        x = OverRowAvx2(l0, l1, wl, u0, u1, wu, pixels, out);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff);
     const __m128i c255 = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
@@ -81,16 +125,18 @@ void OverRow(const uint8_t* l0, const uint8_t* l1, int wl, const uint8_t* u0, co
         const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(u, 0xff), 0xff);
         return _mm_add_epi16(u, Scale255(_mm_sub_epi16(c255, alpha), l));
     };
-    for (; x + 4 <= pixels; x += 4) {
+    for (; vectors != BackdropVectors::None && x + 4 <= pixels; x += 4) {
         const int at = x * 4;
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l0 + at));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l1 + at));
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u0 + at));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u1 + at));
-        const __m128i lo = over(lerp(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero), uw),
-                                lerp(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), lw));
-        const __m128i hi = over(lerp(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero), uw),
-                                lerp(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), lw));
+        __m128i lo = lerp(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), lw);
+        __m128i hi = lerp(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), lw);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(c, d), zero)) != 0xffff) {
+            lo = over(lerp(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero), uw), lo);
+            hi = over(lerp(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero), uw), hi);
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(lo, hi));
     }
 #endif
@@ -150,6 +196,7 @@ struct BackdropPlan {
     int lowerFirst, upperFirst; // the first column of each picture
     int width, height;
     bool edged, topRowFirst;
+    BackdropVectors vectors;
 };
 
 namespace {
@@ -189,13 +236,14 @@ bool Plan(const PictureRegion& region, const LayeredRecord& layers, const Backdr
     for (int y = 0; y < height; ++y)
         if (!inside(TapAt(lowerY, y + 0.5)) || !inside(TapAt(upperY, y + 0.5)))
             return false;
-    plan = BackdropPlan{&region, lowerY, upperY, lowerFirst,      upperFirst,
-                        width,   height, edged,  area.topRowFirst};
+    plan = BackdropPlan{&region, lowerY, upperY, lowerFirst,       upperFirst,
+                        width,   height, edged,  area.topRowFirst, BackdropVectors::Widest};
     return true;
 }
 
 // Rows `from` to `to` (top first) of the composite.
 void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
+    const BackdropVectors vectors = plan.vectors;
     const PictureRegion& region = *plan.region;
     const int width = plan.width;
     const size_t stride = static_cast<size_t>(region.width) * 4;
@@ -218,7 +266,7 @@ void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
         const uint8_t* u0 = row(u.first, plan.upperFirst);
         const uint8_t* u1 = row(u.second, plan.upperFirst);
         if (cover >= 1.0f)
-            OverRow(l0, l1, l.weight, u0, u1, u.weight, width, at);
+            OverRow(l0, l1, l.weight, u0, u1, u.weight, width, at, vectors);
         else
             FadedRow(l0, l1, l.weight, u0, u1, u.weight, cover, width, at);
     }
@@ -227,10 +275,12 @@ void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
 } // namespace
 
 bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers,
-                       const BackdropArea& area, bool edged, uint8_t* out) {
+                       const BackdropArea& area, bool edged, uint8_t* out,
+                       BackdropVectors vectors) {
     BackdropPlan plan{};
     if (!Plan(region, layers, area, edged, plan))
         return false;
+    plan.vectors = vectors;
     CompositeRows(plan, 0, area.height, out);
     return true;
 }

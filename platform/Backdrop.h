@@ -35,13 +35,18 @@ struct BackdropArea {
     bool topRowFirst = false;     // else bottom row first, as GL's rows run
 };
 
+// The vector instructions a composite uses: the widest this processor has,
+// or fewer (tests hold each against the plain loop).
+enum class BackdropVectors { Widest, Sse2, None };
+
 // Fills `out` (the area's blue-first pixels, its rows in the order it asks)
 // with the layers of `layers`; `edged` when the upper picture's edges may
 // lie inside the area. False, with nothing written, when the region lacks a
 // texel or a picture is not drawn one texel a pixel across: the shader
 // draws that one.
 bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers,
-                       const BackdropArea& area, bool edged, uint8_t* out);
+                       const BackdropArea& area, bool edged, uint8_t* out,
+                       BackdropVectors vectors = BackdropVectors::Widest);
 
 struct BackdropPlan;
 

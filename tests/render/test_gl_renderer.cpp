@@ -560,19 +560,27 @@ TEST(RendererBackdrop, TallPictureIsReadOverItsFirstFrames) {
     EXPECT_LE(worst, 1) << "the shader's frame against the composited one";
 }
 
-// A row's last pixels, past its last group of four, are composited one at a
-// time: the same as the groups make them.
-TEST(RendererBackdrop, ARowsLastPixelsAreCompositedAsTheRest) {
+// A 640 x 64 picture for the composite alone: rows 0-31 opaque, the upper
+// layer's rows 32-63 of the given alpha, colours changing along both.
+template <typename Alpha>
+PictureRegion LayeredPicture(Alpha upperAlpha) {
     PictureRegion region;
     region.pictureWidth = 640, region.pictureHeight = 64;
     region.width = 640, region.height = 64;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 640; ++x) {
-            const int alpha = y < 32 ? 255 : (x * 7 + y) % 256;
+            const int alpha = y < 32 ? 255 : upperAlpha(x, y);
             auto c = [&](int v) { return uint8_t((v & 255) * alpha / 255); };
             region.bgra.insert(region.bgra.end(),
-                               {c(x + y * 5), c(x * 3), c(y * 9), uint8_t(alpha)});
+                               {c(x + y * 5), c(x * 3 - y * 7), c(y * 9 + x), uint8_t(alpha)});
         }
+    return region;
+}
+
+// A row's last pixels, past its last group of four, are composited one at a
+// time: the same as the groups make them.
+TEST(RendererBackdrop, ARowsLastPixelsAreCompositedAsTheRest) {
+    const PictureRegion region = LayeredPicture([](int x, int y) { return (x * 7 + y) % 256; });
     for (bool edged : {false, true}) {
         std::vector<uint8_t> rows[2];
         for (int k = 0; k < 2; ++k) {
@@ -589,6 +597,38 @@ TEST(RendererBackdrop, ARowsLastPixelsAreCompositedAsTheRest) {
                 for (int c = 0; c < 4; ++c)
                     ASSERT_EQ(rows[0][(y * 603 + x) * 4 + c], rows[1][(y * 604 + x) * 4 + c])
                         << "pixel " << x << ", row " << y << (edged ? ", edged" : "");
+    }
+}
+
+// The vector loops composite what the plain one does, byte for byte: over
+// runs where the upper picture is clear in both its rows or in one, opaque,
+// or anything between, and with a last group too short for the widest loop.
+TEST(RendererBackdrop, EveryVectorWidthCompositesAsThePlainLoop) {
+    // Upper rows in runs of 12: clear, clear on odd rows only, opaque, and
+    // every alpha.
+    const PictureRegion region = LayeredPicture([](int x, int y) {
+        const int run = (x / 12) % 4;
+        return run == 0   ? 0
+               : run == 1 ? (y % 2 ? 0 : 200)
+               : run == 2 ? 255
+                          : (x * 29 + y * 7) % 256;
+    });
+    const BackdropVectors widths[] = {BackdropVectors::Widest, BackdropVectors::Sse2,
+                                      BackdropVectors::None};
+    for (const float w : {600.0f, 613.0f}) {
+        const RectF dst{0, -10.5f, w, 700.25f}, upperDst{0, -3.7f, w, 701.9f};
+        const LayeredRecord layers{dst, RectF{0, 0, w, 32}, upperDst, RectF{0, 32, w, 64}};
+        const BackdropArea area{static_cast<int>(w), 40, 1, 1, false};
+        std::vector<uint8_t> rows[3];
+        for (int k = 0; k < 3; ++k) {
+            rows[k].assign(static_cast<size_t>(area.width) * area.height * 4, 0);
+            ASSERT_TRUE(CompositeBackdrop(region, layers, area, false, rows[k].data(), widths[k]));
+        }
+        for (int k = 0; k < 2; ++k)
+            for (size_t i = 0; i < rows[2].size(); ++i)
+                ASSERT_EQ(rows[k][i], rows[2][i])
+                    << "width " << w << ", vectors " << k << ", pixel " << i / 4 % area.width
+                    << ", row " << i / 4 / area.width << ", channel " << i % 4;
     }
 }
 

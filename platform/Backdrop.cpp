@@ -196,7 +196,7 @@ struct BackdropPlan {
     int lowerFirst, upperFirst; // the first column of each picture
     int width, height;
     bool edged, topRowFirst;
-    BackdropVectors vectors;
+    BackdropVectors vectors = BackdropVectors::Widest;
 };
 
 namespace {
@@ -236,14 +236,13 @@ bool Plan(const PictureRegion& region, const LayeredRecord& layers, const Backdr
     for (int y = 0; y < height; ++y)
         if (!inside(TapAt(lowerY, y + 0.5)) || !inside(TapAt(upperY, y + 0.5)))
             return false;
-    plan = BackdropPlan{&region, lowerY, upperY, lowerFirst,       upperFirst,
-                        width,   height, edged,  area.topRowFirst, BackdropVectors::Widest};
+    plan = BackdropPlan{&region, lowerY, upperY, lowerFirst,      upperFirst,
+                        width,   height, edged,  area.topRowFirst};
     return true;
 }
 
 // Rows `from` to `to` (top first) of the composite.
 void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
-    const BackdropVectors vectors = plan.vectors;
     const PictureRegion& region = *plan.region;
     const int width = plan.width;
     const size_t stride = static_cast<size_t>(region.width) * 4;
@@ -266,7 +265,7 @@ void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
         const uint8_t* u0 = row(u.first, plan.upperFirst);
         const uint8_t* u1 = row(u.second, plan.upperFirst);
         if (cover >= 1.0f)
-            OverRow(l0, l1, l.weight, u0, u1, u.weight, width, at, vectors);
+            OverRow(l0, l1, l.weight, u0, u1, u.weight, width, at, plan.vectors);
         else
             FadedRow(l0, l1, l.weight, u0, u1, u.weight, cover, width, at);
     }

@@ -31,6 +31,7 @@
 #include "platform/ImageLoad.h"
 #include "platform/MessageBox.h"
 #include "platform/Quiet.h"
+#include "platform/RasteriserThreads.h"
 #include "platform/SdlMixer.h"
 #include "platform/Text.h"
 #include "sound/DShowHLP.h"
@@ -154,6 +155,8 @@ private:
 } // namespace
 
 int RunGame(const ShellOptions& options) {
+    // While this is the only thread.
+    ChooseSoftwareRasteriserThreads();
     // Recordings are read and files made before anything starts; a bad one
     // ends the run as a bad command line does.
     auto badFile = [](const std::string& what) {

@@ -17,7 +17,8 @@
 // --backdrop shader draws the one-pass backdrop through its shader even
 // where the renderer would composite it on the CPU.
 //
-// For the two-core figure: LP_NUM_THREADS=2 taskset -c 0,1 bench_render
+// For the two-core figure: taskset -c 0,1 bench_render (the rasteriser's
+// threads as the game asks for them, four; LP_NUM_THREADS=2 for one a core)
 // Counted instructions, one dump per frame:
 //   LP_NUM_THREADS=0 valgrind --tool=callgrind --smc-check=all
 //       --collect-atstart=no bench_render --frames 3 --repeat 1
@@ -48,6 +49,7 @@
 #include "platform/ImageLoad.h"
 #include "platform/Offscreen.h"
 #include "platform/PlayArea.h"
+#include "platform/RasteriserThreads.h"
 #include "sound/SoundPlayer.h"
 #include "tools/trace/CallLog.h"
 #include "tools/trace/Trace.h"
@@ -371,6 +373,7 @@ void Time(int repeat, Timing& timing, Draw draw, const char* counted = nullptr) 
 } // namespace
 
 int main(int argc, char** argv) {
+    ChooseSoftwareRasteriserThreads();
     size_t keep = 3;
     int repeat = 15;
     std::string only;

@@ -126,6 +126,29 @@ else
   fail "no window of the second edition"
 fi
 
+# --- On two processors the software rasteriser draws with two threads a core,
+# or with as many as the player set.
+rasterisers() {
+  local pid; pid=$(xdotool getwindowpid "$wid") || return 1
+  grep -l '^llvmpipe-' /proc/"$pid"/task/*/comm 2>/dev/null | wc -l
+}
+if [ "$(nproc)" -ge 2 ]; then
+  for want in 4 3; do
+    set_count=(); [ "$want" = 3 ] && set_count=(LP_NUM_THREADS=3)
+    # After the variables, start's env runs the game under taskset.
+    start "$work/full" "$game_b" SDL_AUDIODRIVER=dummy "${set_count[@]}" taskset -c 0,1
+    if wid=$(poll 15 game_window); then
+      got=$(rasterisers)
+      "$wmclose" "$wid"
+      finish
+      check "two processors${set_count:+, ${set_count[*]}}: $want rasteriser threads (got $got)" \
+        [ "$got" = "$want" ]
+    else
+      fail "two processors: no game window"; kill -KILL "$game_pid" 2>/dev/null; finish
+    fi
+  done
+fi
+
 # --- Started outside any data folder: the files beside the program are found.
 mkdir -p "$work/empty"
 if [ -d "$(dirname "$game_a")/images" ]; then

@@ -38,10 +38,7 @@
 #include <string>
 #include <vector>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
+#include "bench/HostSteal.h"
 #include "game/AssetTable.h"
 #include "game/Frame.h"
 #include "game/World.h"
@@ -291,40 +288,6 @@ double ProcessCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Jiffies of the processors this process may run on, from /proc/stat: all
-// of them, and those the host gave to other guests (steal). None where there
-// is no such file.
-struct Jiffies {
-    unsigned long long total = 0, stolen = 0;
-};
-
-Jiffies OurProcessors() {
-    Jiffies j;
-#ifdef __linux__
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return j;
-    FILE* stat = std::fopen("/proc/stat", "r");
-    if (!stat)
-        return j;
-    char line[512];
-    while (std::fgets(line, sizeof line, stat)) {
-        int cpu = -1;
-        unsigned long long v[8] = {};
-        if (std::sscanf(line, "cpu%d %llu %llu %llu %llu %llu %llu %llu %llu", &cpu, &v[0], &v[1],
-                        &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]) < 9 ||
-            cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &allowed))
-            continue;
-        for (unsigned long long x : v)
-            j.total += x;
-        j.stolen += v[7];
-    }
-    std::fclose(stat);
-#endif
-    return j;
-}
-
 // What the timed repeats of one frame took: wall time, sorted, and the
 // processor time of all the process's threads (the rasteriser's included).
 struct Timing {
@@ -364,10 +327,7 @@ void Time(int repeat, Timing& timing, Draw draw, const char* counted = nullptr) 
     std::sort(timing.ms.begin(), timing.ms.end());
     std::sort(cpu.begin(), cpu.end());
     timing.cpuMedian = cpu[cpu.size() / 2];
-    const Jiffies after = OurProcessors();
-    if (after.total > before.total)
-        timing.stolen = 100.0 * static_cast<double>(after.stolen - before.stolen) /
-                        static_cast<double>(after.total - before.total);
+    timing.stolen = StolenPercent(before, OurProcessors());
 }
 
 } // namespace

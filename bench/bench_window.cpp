@@ -5,7 +5,9 @@
 //   bench_window [--runs N] [--game PATH]   launch to first frame, N launches
 //   bench_window --busy SECONDS [--game PATH]
 //       a busy run (a virtual pad fires and steers all the time): the frame
-//       intervals, and the memory the process holds (VmRSS, VmHWM)
+//       intervals, the memory the process holds (VmRSS, VmHWM), and the
+//       share of our processors' time the host took for other guests over
+//       the run (steal; above a few per cent, it is the host that shows)
 //
 // For the two-core figures: taskset -c 0,1 bench_window ...
 
@@ -24,6 +26,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "bench/HostSteal.h"
 
 extern char** environ;
 
@@ -104,6 +108,7 @@ std::string BusyPad(long frames) {
 
 int BusyRun(const std::filesystem::path& game, double seconds) {
     const long frames = std::max(2L, static_cast<long>(seconds * 1000 / 33));
+    const Jiffies before = OurProcessors();
     int fd = -1;
     const pid_t pid =
         Spawn({game.string()},
@@ -139,6 +144,7 @@ int BusyRun(const std::filesystem::path& game, double seconds) {
     close(fd);
     int status = 0;
     waitpid(pid, &status, 0);
+    const double stolen = StolenPercent(before, OurProcessors());
     if (at.size() < 3) {
         std::fprintf(stderr, "bench_window: %s drew %zu frames (status %d)\n", game.c_str(),
                      at.size(), status);
@@ -151,9 +157,13 @@ int BusyRun(const std::filesystem::path& game, double seconds) {
     auto quantile = [&](double q) {
         return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
     };
+    char steal[32] = "";
+    if (stolen >= 0)
+        std::snprintf(steal, sizeof steal, "; host steal %.0f%%", stolen);
     std::printf("busy run of %zu frames: interval median %.1f ms, p99 %.1f ms, p99.9 %.1f ms, "
-                "max %.1f ms; VmRSS up to %.0f MiB, VmHWM %.0f MiB\n",
-                at.size(), quantile(0.5), quantile(0.99), quantile(0.999), ms.back(), rss, hwm);
+                "max %.1f ms; VmRSS up to %.0f MiB, VmHWM %.0f MiB%s\n",
+                at.size(), quantile(0.5), quantile(0.99), quantile(0.999), ms.back(), rss, hwm,
+                steal);
     return 0;
 }
 

@@ -22,8 +22,7 @@ long DeviceLossFrame() {
 
 } // namespace
 
-bool RunEventLoop(WindowContext& context, const std::function<bool(int32_t)>& afterEvent,
-                  std::string& error) {
+bool RunEventLoop(WindowContext& context, const AfterEvent& afterEvent, std::string& error) {
     SDL_TimerID timer = StartFrameTimer(context.requests);
     if (timer == 0) {
         error = SDL_GetError();
@@ -33,12 +32,13 @@ bool RunEventLoop(WindowContext& context, const std::function<bool(int32_t)>& af
     TestPad testPad;
     SDL_Event event;
     for (bool more = true; more && SDL_WaitEvent(&event);) {
+        const int64_t taken = SteadyNs();
         if (event.type == PaintEvent)
             testPad.BeforeFrame(context, FrameCount + 1);
         const int32_t framesBefore = FrameCount;
         if (WndProc(context, event) == Dispatch::Quit)
             break;
-        more = afterEvent(framesBefore);
+        more = afterEvent(framesBefore, taken);
         if (lossFrame > 0 && FrameCount == lossFrame - 1 && event.type == PaintEvent)
             context.device.ForceLoss();
     }

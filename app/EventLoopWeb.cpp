@@ -21,7 +21,7 @@ uint32_t Ticks() {
 // schedule starts again from it: no catching up. The ticks then go through
 // the timer's own rules (OnFrameTimer), and paints merge as they do there.
 uint32_t NextTick = 0;
-std::function<bool(int32_t)> AfterEvent;
+AfterEvent AfterEachEvent;
 
 void AnimationFrame(void* arg) {
     auto& context = *static_cast<WindowContext*>(arg);
@@ -34,6 +34,7 @@ void AnimationFrame(void* arg) {
     }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        const int64_t taken = SteadyNs();
         // The page may keep the paint times: as each paint starts, so they
         // show the clock rather than how long drawing took.
         if (event.type == PaintEvent)
@@ -52,7 +53,7 @@ void AnimationFrame(void* arg) {
                         Module["onFrame"]($0);
                 },
                 FrameCount);
-        if (dispatch == Dispatch::Quit || !AfterEvent(framesBefore)) {
+        if (dispatch == Dispatch::Quit || !AfterEachEvent(framesBefore, taken)) {
             // A page cannot close itself: it says the game has ended.
             emscripten_cancel_main_loop();
             EM_ASM({
@@ -66,9 +67,8 @@ void AnimationFrame(void* arg) {
 
 } // namespace
 
-bool RunEventLoop(WindowContext& context, const std::function<bool(int32_t)>& afterEvent,
-                  std::string&) {
-    AfterEvent = afterEvent;
+bool RunEventLoop(WindowContext& context, const AfterEvent& afterEvent, std::string&) {
+    AfterEachEvent = afterEvent;
     // The first tick is due at once, past the 10 ms filter.
     NextTick = Ticks();
     LastTickTime.store(NextTick - FramePeriodMs);

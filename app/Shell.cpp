@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -131,7 +130,9 @@ void TellSettingsProblem(const std::string& path, const std::string& problem) {
 }
 
 // Benchmark hook, not for players: VX_PROBE_FRAMES=N prints the steady clock
-// (ns) as each of the first N frames has been swapped, then closes the game.
+// (ns) as each of the first N frames has been swapped, and as the event that
+// drew it was taken, then closes the game. The second shows what the timer
+// and the processors gave the paint before any drawing began.
 class FrameProbe {
 public:
     FrameProbe() {
@@ -139,11 +140,11 @@ public:
         left_ = value ? std::strtol(value, nullptr, 10) : 0;
     }
     // After a paint; false once the probe has seen its frames.
-    bool Continue(int32_t framesBefore) {
+    bool Continue(int32_t framesBefore, int64_t takenNs) {
         if (left_ <= 0 || FrameCount == framesBefore)
             return true;
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        std::printf("frame %lld\n", static_cast<long long>(std::chrono::nanoseconds(now).count()));
+        std::printf("frame %lld %lld\n", static_cast<long long>(SteadyNs()),
+                    static_cast<long long>(takenNs));
         std::fflush(stdout);
         return --left_ > 0;
     }
@@ -305,13 +306,17 @@ int RunGame(const ShellOptions& options) {
     first.type = PaintEvent;
     FrameProbe probe;
     int32_t framesBefore = FrameCount;
+    const int64_t taken = SteadyNs();
     // A replay of one frame is over already.
     const bool quit = WndProc(context, first) == Dispatch::Quit;
-    bool moreFrames = probe.Continue(framesBefore) && !quit; // stamps the swap, before the frees
+    bool moreFrames =
+        probe.Continue(framesBefore, taken) && !quit; // stamps the swap, before the frees
     if (window->Target())
         ForgetDecodedPictures(); // the device has them now; a loss decodes them again
 
-    const auto afterEvent = [&probe](int32_t framesBefore) { return probe.Continue(framesBefore); };
+    const auto afterEvent = [&probe](int32_t framesBefore, int64_t takenNs) {
+        return probe.Continue(framesBefore, takenNs);
+    };
     if (moreFrames && !RunEventLoop(context, afterEvent, error)) {
         window.reset();
         return StartupFailed("cannot start the frame timer: " + error);

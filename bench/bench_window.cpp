@@ -5,9 +5,11 @@
 //   bench_window [--runs N] [--game PATH]   launch to first frame, N launches
 //   bench_window --busy SECONDS [--game PATH]
 //       a busy run (a virtual pad fires and steers all the time): the frame
-//       intervals, the memory the process holds (VmRSS, VmHWM), and the
-//       share of our processors' time the host took for other guests over
-//       the run (steal; above a few per cent, it is the host that shows)
+//       intervals; the intervals between the paints' starts, which no
+//       renderer can better (the timer's and the processors' lateness); the
+//       memory the process holds (VmRSS, VmHWM); and the share of our
+//       processors' time the host took for other guests over the run
+//       (steal; above a few per cent, it is the host that shows)
 //
 // For the two-core figures: taskset -c 0,1 bench_window ...
 
@@ -117,7 +119,7 @@ int BusyRun(const std::filesystem::path& game, double seconds) {
               fd);
     if (pid <= 0)
         return 2;
-    std::vector<long long> at;
+    std::vector<long long> at, began;
     std::string pending;
     double rss = 0, hwm = 0;
     long long lastSample = 0;
@@ -130,9 +132,11 @@ int BusyRun(const std::filesystem::path& game, double seconds) {
                 break;
             pending.append(buf, static_cast<size_t>(n));
             for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-                long long t = 0;
-                if (std::sscanf(pending.c_str(), "frame %lld", &t) == 1)
+                long long t = 0, b = 0;
+                if (std::sscanf(pending.c_str(), "frame %lld %lld", &t, &b) == 2) {
                     at.push_back(t);
+                    began.push_back(b);
+                }
                 pending.erase(0, end + 1);
             }
         }
@@ -150,20 +154,28 @@ int BusyRun(const std::filesystem::path& game, double seconds) {
                      at.size(), status);
         return 2;
     }
-    std::vector<double> ms;
-    for (size_t i = 1; i < at.size(); ++i)
-        ms.push_back(static_cast<double>(at[i] - at[i - 1]) / 1e6);
-    std::sort(ms.begin(), ms.end());
-    auto quantile = [&](double q) {
+    // Sorted intervals between successive times, in ms.
+    auto intervals = [](const std::vector<long long>& times) {
+        std::vector<double> ms;
+        for (size_t i = 1; i < times.size(); ++i)
+            ms.push_back(static_cast<double>(times[i] - times[i - 1]) / 1e6);
+        std::sort(ms.begin(), ms.end());
+        return ms;
+    };
+    auto quantile = [](const std::vector<double>& ms, double q) {
         return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))];
     };
+    // The first frame is drawn before the clock starts: its start is no tick.
+    const std::vector<double> ms = intervals(at),
+                              starts = intervals({began.begin() + 1, began.end()});
     char steal[32] = "";
     if (stolen >= 0)
         std::snprintf(steal, sizeof steal, "; host steal %.0f%%", stolen);
     std::printf("busy run of %zu frames: interval median %.1f ms, p99 %.1f ms, p99.9 %.1f ms, "
-                "max %.1f ms; VmRSS up to %.0f MiB, VmHWM %.0f MiB%s\n",
-                at.size(), quantile(0.5), quantile(0.99), quantile(0.999), ms.back(), rss, hwm,
-                steal);
+                "max %.1f ms; paints started at p99 %.1f ms, p99.9 %.1f ms; VmRSS up to %.0f MiB, "
+                "VmHWM %.0f MiB%s\n",
+                at.size(), quantile(ms, 0.5), quantile(ms, 0.99), quantile(ms, 0.999), ms.back(),
+                quantile(starts, 0.99), quantile(starts, 0.999), rss, hwm, steal);
     return 0;
 }
 

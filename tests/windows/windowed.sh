@@ -39,7 +39,16 @@ ship_x() { # the fixture's ship is the only blue
 
 # --- The unpacked game started from another folder: it finds its data beside
 # itself (in a folder of Japanese name), opens its window, runs at 30 frames a second, closes with 0. Wine's
-# fps channel reports the swap rate about once a second.
+# fps channel reports the swap rate about once a second. Its sound goes
+# through Wine's audio into a file, as 16-bit stereo at 44.1 kHz whatever Wine
+# asks of ALSA; Wine paces it as a device would.
+null_sound=$(cat "$HOME/.asoundrc")
+sound="$work/sound.raw"
+cat >"$HOME/.asoundrc" <<ALSA
+pcm.!default { type plug; slave { pcm "captured"; format S16_LE; rate 44100; channels 2 } }
+pcm.captured { type file; slave.pcm "null"; file "$sound"; format "raw" }
+ctl.!default { type hw card 0 }
+ALSA
 start "$work/elsewhere" "$game" WINEDEBUG=-all,+fps
 if wid=$(poll 30 game_window); then
   check "window title" [ "$(xdotool getwindowname "$wid")" = "$title" ]
@@ -61,9 +70,18 @@ if wid=$(poll 30 game_window); then
   check "about 30 frames a second (mean ${mean:-none}, best ${best:-none}, worst ${worst:-none} over $(echo "$rates" | grep -c .) s)" \
     awk "BEGIN {exit !(${best:-0} >= 28 && ${best:-0} <= 31.5 && ${mean:-0} >= 15)}"
   check "nothing failed to draw" not_grep 'cannot draw' "$work/elsewhere/err.txt"
+  # The title music, decoded by the Windows build's own libraries: loud
+  # enough to be it, and as long as most of the 8 s played.
+  sound_stats=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$sound" -n stats 2>&1)
+  seconds=$(awk '/^Length s/{print $3}' <<<"$sound_stats")
+  rms=$(awk '/^RMS lev dB/{print $4}' <<<"$sound_stats")
+  echo "sound under Wine: ${seconds:-none} s, RMS ${rms:-none} dB"
+  check "music under Wine (${seconds:-no} s at RMS ${rms:-no} dB)" \
+    awk "BEGIN {exit !(${seconds:-0} >= 5 && ${seconds:-0} <= 30 && ${rms:--200} > -30)}"
 else
   fail "no game window"; cat "$work/elsewhere/err.txt"; kill -KILL "$game_pid"; finish
 fi
+echo "$null_sound" >"$HOME/.asoundrc"
 
 # --- Keys, on the fixture's pictures (its ship is plain blue): the current
 # folder comes first in the data folder search.

@@ -1,7 +1,7 @@
 # Sourced by the Wine tests: a Wine of this run's own in $work, stopped at exit.
 #   work: a fresh folder; HOME, the Wine prefix and the ALSA setup live in it.
-# Sound goes to ALSA's null device (a file sink is not rate-limited and grows
-# without end); WINEDEBUG=-all keeps Wine's own chatter out of the logs.
+# Sound goes to ALSA's null device (a test that listens puts a file in front
+# of it); WINEDEBUG=-all keeps Wine's own chatter out of the logs.
 work=$(mktemp -d)
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko installers: they would wait for a click that never comes.

@@ -76,8 +76,10 @@ if wid=$(poll 30 game_window); then
   seconds=$(awk '/^Length s/{print $3}' <<<"$sound_stats")
   rms=$(awk '/^RMS lev dB/{print $4}' <<<"$sound_stats")
   echo "sound under Wine: ${seconds:-none} s, RMS ${rms:-none} dB"
+  # Given as strings: silence is "-inf", which awk's program text would read
+  # as minus an unset variable.
   check "music under Wine (${seconds:-no} s at RMS ${rms:-no} dB)" \
-    awk "BEGIN {exit !(${seconds:-0} >= 5 && ${seconds:-0} <= 30 && ${rms:--200} > -30)}"
+    awk -v s="$seconds" -v r="$rms" 'BEGIN {exit !(s + 0 >= 5 && s + 0 <= 30 && r != "-inf" && r + 0 > -30)}'
 else
   fail "no game window"; cat "$work/elsewhere/err.txt"; kill -KILL "$game_pid"; finish
 fi

@@ -14,11 +14,10 @@ uint32_t Ticks() {
     return SDL_GetTicks();
 }
 
-// The timer's schedule without its thread: ticks due every FramePeriodMs,
-// each taken at the first animation frame at or after it (up to a
-// millisecond early: the clock counts whole ones). A tick found late by a
-// whole period or more (a stalled or hidden page) is taken once and the
-// schedule starts again from it: no catching up. The ticks then go through
+// The timer's schedule (FollowingTick) without its thread: each tick taken
+// at the first animation frame at or after it is due (up to a millisecond
+// early: the clock counts whole ones). A stalled or hidden page's late tick
+// is taken once and the schedule starts again from it. The ticks then go through
 // the timer's own rules (OnFrameTimer), and paints merge as they do there.
 uint32_t NextTick = 0;
 AfterEvent AfterEachEvent;
@@ -28,8 +27,7 @@ void AnimationFrame(void* arg) {
     const uint32_t now = Ticks();
     const int32_t late = static_cast<int32_t>(now - NextTick);
     if (late >= -1) {
-        NextTick = late >= static_cast<int32_t>(FramePeriodMs) ? now + FramePeriodMs
-                                                               : NextTick + FramePeriodMs;
+        NextTick = FollowingTick(NextTick, now);
         OnFrameTimer(&Ticks, context.requests);
     }
     SDL_Event event;

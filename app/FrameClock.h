@@ -39,11 +39,17 @@ private:
 
 using MillisecondClock = uint32_t (*)();
 
+// The clock's schedule, as a periodic timer keeps it: ticks due every
+// FramePeriodMs from the first, not from whenever each one came. Given when
+// the tick due at `due` came (`now`), the next one's due time; a tick late by
+// a whole period or more starts the schedule again from it: no catching up.
+uint32_t FollowingTick(uint32_t due, uint32_t now);
+
 // One tick: drops it when it comes under MinTickGapMs after the previous one
 // or while the window is inactive, and asks for a paint otherwise.
 void OnFrameTimer(MillisecondClock clock, PaintRequests& requests);
 
 // Starts the periodic timer on SDL's timer thread; its first tick is due at
-// once, the next ones every FramePeriodMs. Returns 0 when it cannot start.
+// once, the next ones on FollowingTick's schedule. Returns 0 when it cannot start.
 // `requests` must outlive the timer.
 int StartFrameTimer(PaintRequests& requests);

@@ -1,5 +1,5 @@
-// The frame timer's filter with an injected clock, and the merging of paint
-// requests.
+// The frame timer's filter with an injected clock, its schedule, and the
+// merging of paint requests.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -68,6 +68,26 @@ TEST_F(FrameClockTest, NoFramesWhileInactive) {
     WindowInactive = 0;
     EXPECT_TRUE(Tick(99));
     EXPECT_EQ(LastTickTime.load(), 99u);
+}
+
+// Ticks keep to a grid of periods from the first, whenever each one came,
+// until one is a whole period late.
+TEST(FrameSchedule, TicksStayOnTheirGridUntilAWholePeriodLate) {
+    struct Case {
+        uint32_t due, came, next;
+    };
+    const Case cases[] = {
+        {1000, 1000, 1033},             // on time
+        {1000, 1004, 1033},             // late: the next is still on the grid
+        {1000, 1032, 1033},             // the last millisecond before a period
+        {1000, 1033, 1066},             // a whole period late: again from here
+        {1000, 1500, 1533},             // a stall: once, then on from it
+        {1000, 999, 1033},              // a millisecond early
+        {0xFFFFFFF0, 0xFFFFFFF9, 0x11}, // across the clock's wrap
+        {0xFFFFFFF0, 0x00000020, 0x41}, // late by a period across it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FollowingTick(c.due, c.came), c.next) << "due " << c.due << ", came " << c.came;
 }
 
 TEST_F(FrameClockTest, RequestsMergeUntilThePaintBegins) {

@@ -17,8 +17,9 @@ uint32_t Ticks() {
 // The timer's schedule (FollowingTick) without its thread: each tick taken
 // at the first animation frame at or after it is due (up to a millisecond
 // early: the clock counts whole ones). A stalled or hidden page's late tick
-// is taken once and the schedule starts again from it. The ticks then go through
-// the timer's own rules (OnFrameTimer), and paints merge as they do there.
+// is taken once and the schedule starts again from it. The ticks then go
+// through the timer's own rules (OnFrameTimer), and paints merge as they do
+// there.
 uint32_t NextTick = 0;
 AfterEvent AfterEachEvent;
 

@@ -23,6 +23,12 @@ constexpr float GameWidth = 600.0f, GameHeight = 720.0f;
 constexpr float TextPixels = GameTextPixels;
 constexpr float NoticePixels = 20.0f, NoticeTop = 14.0f, NoticePadding = 12.0f;
 constexpr size_t TextCacheSize = 8;
+// The most primitives one draw call takes. llvmpipe fills the two triangles
+// of an upright quad as one rectangle (one setup, no edge tests, no stamp
+// shaded twice along the diagonal) only where its draw's indices reach it in
+// a piece that is a whole number of quads; it cuts longer draws into pieces
+// of 1023 indices, so a draw here is at most 1020.
+constexpr size_t DrawPrimitives = 1020 / 6;
 
 struct Batch {
     PrimitiveKind kind;
@@ -540,7 +546,11 @@ void GlRenderer::Impl::Draw(size_t first) {
                                   reinterpret_cast<const void*>(
                                       (b.first + static_cast<size_t>(a.offset)) * sizeof(float)));
         }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count * 6), GL_UNSIGNED_INT, nullptr);
+        for (size_t done = 0; done < b.count; done += DrawPrimitives) {
+            const size_t n = std::min(DrawPrimitives, b.count - done);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(done * 6 * sizeof(GLuint)));
+        }
     }
     glBindVertexArray(0);
     glUseProgram(0);

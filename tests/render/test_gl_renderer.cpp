@@ -280,6 +280,29 @@ TEST_F(Renderer, KeepsCallOrderAcrossBatches) {
     EXPECT_PIXEL(185, 200, 255, 0, 0, 0); // the ellipse outside the sprite
 }
 
+TEST_F(Renderer, EverySpriteOfALongBatchIsDrawnOnce) {
+    // One batch of more primitives than a draw call takes: each piece must
+    // draw its own sprites, none twice and none left out. Red and green
+    // take turns, so a piece drawn from the wrong primitives shows.
+    GlRenderer& r = Begin();
+    constexpr int Columns = 24, Rows = 24;
+    for (int i = 0; i < Columns * Rows; ++i) {
+        const float x = 4.0f + 24.0f * static_cast<float>(i % Columns);
+        const float y = 4.0f + 28.0f * static_cast<float>(i / Columns);
+        const float block = static_cast<float>(i % 2) * 2;
+        r.DrawBitmap(BitmapId::SpriteSheet, RectF{x, y, x + 6, y + 6},
+                     RectF{block, 0, block + 2, 2});
+    }
+    End();
+    EXPECT_EQ(surface_->renderer->LastFrameStats().batches, 2u) << "the clear and one batch";
+    for (int i = 0; i < Columns * Rows; ++i) {
+        const int x = 7 + 24 * (i % Columns), y = 7 + 28 * (i / Columns);
+        SCOPED_TRACE("sprite " + std::to_string(i));
+        EXPECT_PIXEL(x, y, i % 2 ? 0 : 255, i % 2 ? 255 : 0, 0, 0);
+        EXPECT_PIXEL(x + 12, y, 0, 0, 0, 0);
+    }
+}
+
 // Text: the pixels of one colour channel form the ink; its box says where
 // the text went.
 struct Ink {

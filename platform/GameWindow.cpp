@@ -24,6 +24,9 @@ bool GameWindow::Open(const char* title, int width, int height, std::string& err
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         GlContextEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Nothing is depth-tested, and llvmpipe fills upright quads as
+    // rectangles only into a colour buffer with no depth buffer beside it.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
 
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
     SDL_Rect usable;

@@ -43,7 +43,10 @@ void main() {
     vec4 part = iD * uScale.xyxy;
     vec2 from = part.xy - uMargin * vec2(equal(iD.xy, iA.xy));
     vec2 to = part.zw + uMargin * vec2(equal(iD.zw, iA.zw));
-    vec2 p = mix(from, to, Corner());
+    // Kept inside the play area: one vertex outside it sends a whole draw
+    // down llvmpipe's clipping path, which cuts its quads into triangles.
+    // Texel and edges follow p, so the part shows what it showed.
+    vec2 p = clamp(mix(from, to, Corner()), vec2(0.0), uTarget);
     vec2 size = vec2(textureSize(uTexture, 0));
     vTexel = (iB.xy + (p - dst.xy) * (iB.zw - iB.xy) / (dst.zw - dst.xy)) / size;
     vEdge = vec4(p - dst.xy, dst.zw - p);

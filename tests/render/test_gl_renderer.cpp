@@ -303,6 +303,49 @@ TEST_F(Renderer, EverySpriteOfALongBatchIsDrawnOnce) {
     }
 }
 
+TEST_F(Renderer, PictureCutByAnEdgeShowsTheRestWhereItWas) {
+    // A picture over each edge of the area, and the same picture moved
+    // whole pixels inwards: where the first shows, it shows the same texels.
+    struct Case {
+        const char* name;
+        float x, y, dx, dy; // where it is cut; the move inwards
+    } cases[] = {
+        {"left", -70.25f, 300.5f, 200, 0},
+        {"top", 250.75f, -40.5f, 0, 100},
+        {"right", 530.5f, 200.25f, -200, 0},
+        {"bottom", 100.25f, 680.75f, 0, -200},
+    };
+    ASSERT_TRUE(surface_->renderer->CreateBitmap(BitmapId::Background, PartlyClearPicture(false)));
+    for (const Case& c : cases) {
+        std::vector<uint8_t> images[2];
+        for (int i = 0; i < 2; ++i) {
+            const float x = c.x + (i ? c.dx : 0), y = c.y + (i ? c.dy : 0);
+            Begin().DrawBitmap(BitmapId::Background, RectF{x, y, x + 150, y + 90},
+                               RectF{0, 0, 150, 90});
+            End();
+            images[i] = surface_->pixels;
+        }
+        int worst = 0, shown = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const int mx = x + static_cast<int>(c.dx), my = y + static_cast<int>(c.dy);
+                if (mx < 0 || mx >= W || my < 0 || my >= H)
+                    continue;
+                const uint8_t* a = &images[0][(static_cast<size_t>(y) * W + x) * 4];
+                const uint8_t* b = &images[1][(static_cast<size_t>(my) * W + mx) * 4];
+                shown += a[0] + a[1] + a[2] != 0;
+                for (int k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::abs(a[k] - b[k]));
+            }
+        EXPECT_LE(worst, 1) << c.name;
+        EXPECT_GT(shown, 1000) << c.name;
+    }
+    ImageFrame blue;
+    blue.width = blue.height = 1;
+    blue.pixels = {0, 0, 255, 255};
+    ASSERT_TRUE(surface_->renderer->CreateBitmap(BitmapId::Background, blue));
+}
+
 // Text: the pixels of one colour channel form the ink; its box says where
 // the text went.
 struct Ink {

@@ -179,6 +179,7 @@ struct GlRenderer::Impl {
     // read back from the texture over its first frames, and the frame's rows.
     bool cpuBackdrop = false;
     bool drewCpuBackdrop = false; // by the last Draw
+    bool softwareGl = false;      // llvmpipe or softpipe
     GLuint regionTexture = 0;     // the texture `region` holds texels of
     int regionRows = 0;           // read back so far, from its top
     PictureRegion region;
@@ -312,7 +313,8 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::shared_ptr<TextFace> face, s
     impl.vertices.reserve(size_t{4} * MaxRecordFloats << 14);
 #ifndef __EMSCRIPTEN__
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    impl.cpuBackdrop = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+    impl.softwareGl = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe"));
+    impl.cpuBackdrop = impl.softwareGl;
 #endif
     impl.batches.reserve(1 << 12);
     if (glGetError() != GL_NO_ERROR) {
@@ -479,10 +481,14 @@ void GlRenderer::Impl::Draw(size_t first) {
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     const size_t bytes = vertices.size() * sizeof(float);
-    if (bytes > vboBytes)
+    const bool grow = bytes > vboBytes;
+    if (grow)
         vboBytes = std::max(bytes, vboBytes * 2);
-    // Orphaned first, so the driver need not wait for last frame's draws.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes), nullptr, GL_STREAM_DRAW);
+    // A fresh store, so that a GPU need not wait for last frame's draws.
+    // llvmpipe has read every vertex by the time a draw call returns, and
+    // clears each store it makes: there the one store is filled again.
+    if (grow || !softwareGl)
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes), nullptr, GL_STREAM_DRAW);
     if (bytes)
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
     // Two triangles a primitive; gl_VertexID & 3 is the corner.

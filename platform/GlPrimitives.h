@@ -88,6 +88,8 @@ inline constexpr VertexInputs InputsOf<LineRecord>{VX_INPUT(LineRecord, from, 4)
                                                    VX_INPUT(LineRecord, color, 4), Unused};
 
 // iA the end points, iB the opaque colour; the shader draws all three strokes.
+// The widest, the halo, has this half width in game pixels.
+constexpr float GlowHalfWidth = 4;
 struct GlowRecord {
     PointF from, to;
     float r, g, b;

@@ -255,7 +255,7 @@ const ShaderPair LayeredShaders{{VertexCommon, LayeredVertex}, {LayeredCommon, L
 const ShaderPair EdgedLayeredShaders{{VertexCommon, LayeredVertex},
                                      {LayeredCommon, EdgedLayeredFragment}};
 const ShaderPair LineShaders{{VertexCommon, SegmentVertex}, {CoverageCommon, LineFragment}};
-const ShaderPair GlowShaders{{VertexCommon, SegmentVertex}, {GlowFragment}, 4};
+const ShaderPair GlowShaders{{VertexCommon, SegmentVertex}, {GlowFragment}, GlowHalfWidth};
 const ShaderPair EllipseShaders{{VertexCommon, EllipseVertex}, {EllipseFragment}};
 
 const ShaderPair* const KindShaders[] = {

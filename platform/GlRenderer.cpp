@@ -839,7 +839,18 @@ void GlRenderer::DrawText(std::string_view text, const RectF& layout) {
 }
 
 void GlRenderer::GlowLine(uint32_t rgb, const PointF& from, const PointF& to) {
+    Impl& m = *impl_;
     const ColorF c = MakeColorF(rgb);
-    impl_->Add<PrimitiveKind::Glow>(0, GlowRecord{from, to, c.r, c.g, c.b});
-    impl_->brush = c;
+    m.brush = c;
+    // A glow wholly outside the play area is left out: it cannot show, and
+    // one vertex outside the viewport sends its whole draw call down
+    // llvmpipe's clipping path. The box is the shader's quad, in drawable
+    // pixels, with room to spare.
+    const float reach = GlowHalfWidth * m.scaleX + 1;
+    if (std::max(from.x, to.x) * m.scaleX + reach <= 0 ||
+        std::min(from.x, to.x) * m.scaleX - reach >= static_cast<float>(m.pixelWidth) ||
+        std::max(from.y, to.y) * m.scaleY + reach <= 0 ||
+        std::min(from.y, to.y) * m.scaleY - reach >= static_cast<float>(m.pixelHeight))
+        return;
+    m.Add<PrimitiveKind::Glow>(0, GlowRecord{from, to, c.r, c.g, c.b});
 }

@@ -233,6 +233,36 @@ TEST_F(Renderer, GlowLineIsItsThreeStrokes) {
     EXPECT_PIXEL(200, 95, 0, 0, 0, 0);
 }
 
+TEST_F(Renderer, GlowOutsideTheAreaIsLeftOutAndOneReachingInIsDrawn) {
+    // The halo reaches 4.5 pixels from the line's axis: a dot 3 pixels past
+    // an edge still lights the edge's pixels; one 6 pixels past cannot.
+    struct Case {
+        const char* name;
+        PointF at;
+        int x, y; // the edge pixel beside it
+        bool shows;
+    } cases[] = {
+        {"left, reaching in", {-3, 100}, 0, 100, true},
+        {"top, reaching in", {300, -3}, 300, 0, true},
+        {"right, reaching in", {W + 3.0f, 400}, W - 1, 400, true},
+        {"bottom, reaching in", {200, H + 3.0f}, 200, H - 1, true},
+        {"left, outside", {-6.5f, 100}, 0, 100, false},
+        {"bottom, outside", {200, H + 6.0f}, 200, H - 1, false},
+    };
+    Begin();
+    End();
+    const size_t none = surface_->renderer->LastFrameStats().primitives;
+    for (const Case& c : cases) {
+        GlRenderer& r = Begin();
+        r.GlowLine(0xffffff, c.at, PointF{c.at.x + 0.5f, c.at.y});
+        End();
+        EXPECT_EQ(surface_->renderer->LastFrameStats().primitives, none + (c.shows ? 1 : 0))
+            << c.name;
+        const uint8_t* p = At(c.x, c.y);
+        EXPECT_EQ(p[0] + p[1] + p[2] > 0, c.shows) << c.name;
+    }
+}
+
 TEST_F(Renderer, DarkGlowHasABrightSaturatedHalo) {
     // 0x202040 five times over is (0.63, 0.63, 1.0), drawn at half opacity.
     GlRenderer& r = Begin();

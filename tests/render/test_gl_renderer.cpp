@@ -15,6 +15,14 @@ namespace {
 
 constexpr int W = 600, H = 720;
 
+// The fixture's background: a single blue pixel.
+ImageFrame BluePixel() {
+    ImageFrame f;
+    f.width = f.height = 1;
+    f.pixels = {0, 0, 255, 255};
+    return f;
+}
+
 struct Surface {
     std::unique_ptr<OffscreenContext> context;
     std::unique_ptr<GlRenderer> renderer;
@@ -33,7 +41,7 @@ struct Surface {
             return;
         }
         // Sprite sheet: 2 x 2 blocks of opaque red, opaque green and clear,
-        // side by side; the background a single blue pixel.
+        // side by side.
         ImageFrame sheet;
         sheet.width = 6, sheet.height = 2;
         for (int i = 0; i < 12; ++i) {
@@ -43,10 +51,7 @@ struct Surface {
                                  uint8_t(block < 2 ? 255 : 0)});
         }
         EXPECT_TRUE(renderer->CreateBitmap(BitmapId::SpriteSheet, sheet));
-        ImageFrame blue;
-        blue.width = blue.height = 1;
-        blue.pixels = {0, 0, 255, 255};
-        EXPECT_TRUE(renderer->CreateBitmap(BitmapId::Background, blue));
+        EXPECT_TRUE(renderer->CreateBitmap(BitmapId::Background, BluePixel()));
     }
     GlRenderer& Begin() {
         context->Bind();
@@ -171,10 +176,8 @@ TEST_F(Renderer, PictureTilesDrawTheSameAsOnePicture) {
             worst = std::max(worst, std::abs(images[0][i] - images[1][i]));
         EXPECT_LE(worst, 2) << c.name;
     }
-    ImageFrame blue;
-    blue.width = blue.height = 1;
-    blue.pixels = {0, 0, 255, 255};
-    ASSERT_TRUE(surface_->renderer->CreateBitmap(BitmapId::Background, blue));
+    // The fixture's background again, for the tests after this one.
+    ASSERT_TRUE(surface_->renderer->CreateBitmap(BitmapId::Background, BluePixel()));
 }
 
 TEST_F(Renderer, LineHasRoundCapsAndClampsBrightColours) {
@@ -370,10 +373,8 @@ TEST_F(Renderer, PictureCutByAnEdgeShowsTheRestWhereItWas) {
         EXPECT_LE(worst, 1) << c.name;
         EXPECT_GT(shown, 1000) << c.name;
     }
-    ImageFrame blue;
-    blue.width = blue.height = 1;
-    blue.pixels = {0, 0, 255, 255};
-    ASSERT_TRUE(surface_->renderer->CreateBitmap(BitmapId::Background, blue));
+    // The fixture's background again, for the tests after this one.
+    ASSERT_TRUE(surface_->renderer->CreateBitmap(BitmapId::Background, BluePixel()));
 }
 
 // Text: the pixels of one colour channel form the ink; its box says where

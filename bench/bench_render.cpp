@@ -23,7 +23,9 @@
 //   LP_NUM_THREADS=0 valgrind --tool=callgrind --smc-check=all
 //       --collect-atstart=no bench_render --frames 3 --repeat 1
 // Where cairo is installed, the same frames drawn by its image backend (three
-// strokes a glow line, texts left out) give the baseline.
+// strokes a glow line, texts left out) give the baseline, a fifth of the
+// repeats, each between two of the renderer's; "x cairo" is its median over
+// the renderer's.
 
 #include <epoxy/gl.h>
 
@@ -301,12 +303,13 @@ struct Timing {
     double stolen = -1;
 };
 
-template <typename Draw>
-void Time(int repeat, Timing& timing, Draw draw, const char* counted = nullptr) {
+// `between` runs after each repeat, outside the timed part.
+template <typename Draw, typename Between>
+void Time(int repeat, Timing& timing, Draw draw, const char* counted, Between between) {
     timing = Timing{};
     std::vector<double> cpu;
     const Jiffies before = OurProcessors();
-    for (int r = 0; r <= repeat; ++r) {
+    for (int r = 0; r <= repeat; ++r, between(r)) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ProcessCpuMs();
         if (counted && r > 0)
@@ -384,16 +387,15 @@ int main(int argc, char** argv) {
         renderer->SetCpuBackdrop(false);
 #ifdef VX_BENCH_CAIRO
     CairoTarget cairo(background, sprites);
-    const int cairoRepeat = std::max(1, repeat / 5);
 #endif
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("%s, LP_NUM_THREADS=%s, drawable %dx%d, play area %dx%d\n",
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 threads ? threads : "(all)", drawableWidth, drawableHeight, area.width,
                 area.height);
-    std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %8s %7s %6s %9s\n", "frame", "glows",
+    std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %8s %7s %6s %9s %7s\n", "frame", "glows",
                 "bitmap", "other", "prims", "batches", "best ms", "median ms", "worst ms", "cpu ms",
-                "serial", "steal", "cairo ms");
+                "serial", "steal", "cairo ms", "x cairo");
     auto draw = [&](const RecordedFrame& f) {
         context->Bind();
         renderer->BeginDraw(area, drawableWidth, drawableHeight);
@@ -409,24 +411,36 @@ int main(int argc, char** argv) {
     for (const RecordedFrame& f : frames) {
         if (f.name.find(only) == std::string::npos)
             continue;
+        // Cairo's repeats come between the renderer's, so that both are
+        // timed over the same seconds: the host's speed drifts from one
+        // second to the next, and a ratio of figures taken apart drifts with
+        // it. Under callgrind only the renderer's count is wanted.
+        std::vector<double> cairoMs;
+        auto between = [&](int r) {
+#ifdef VX_BENCH_CAIRO
+            if (RUNNING_ON_VALGRIND || r % 5 != 1 || r > repeat)
+                return;
+            const auto start = std::chrono::steady_clock::now();
+            cairo.Begin();
+            Replay(f, cairo);
+            cairo.Finish();
+            cairoMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+            // Cairo's pictures and surface have pushed the renderer's out of
+            // the caches: one untimed frame brings them back.
+            draw(f);
+#else
+            (void)r;
+#endif
+        };
         Timing timing;
         Time(
-            repeat, timing, [&] { draw(f); }, f.name.c_str());
+            repeat, timing, [&] { draw(f); }, f.name.c_str(), between);
         const std::vector<double>& ms = timing.ms;
         CALLGRIND_DUMP_STATS_AT(f.name.c_str());
-        double cairoMs = 0;
-#ifdef VX_BENCH_CAIRO
-        // Under callgrind only the renderer's count is wanted.
-        if (!RUNNING_ON_VALGRIND) {
-            Timing cairoTiming;
-            Time(cairoRepeat, cairoTiming, [&] {
-                cairo.Begin();
-                Replay(f, cairo);
-                cairo.Finish();
-            });
-            cairoMs = cairoTiming.ms[cairoTiming.ms.size() / 2];
-        }
-#endif
+        std::sort(cairoMs.begin(), cairoMs.end());
+        const double cairoMedian = cairoMs.empty() ? 0 : cairoMs[cairoMs.size() / 2];
         size_t kinds[5] = {};
         for (const DrawCall& c : f.calls)
             ++kinds[c.kind];
@@ -434,11 +448,15 @@ int main(int argc, char** argv) {
         char stolen[16] = "-";
         if (timing.stolen >= 0)
             std::snprintf(stolen, sizeof stolen, "%.0f%%", timing.stolen);
-        std::printf("%-16s %6zu %6zu %6zu %6zu %7zu %9.2f %10.2f %9.2f %8.2f %3d/%-3zu %6s %9.1f\n",
-                    f.name.c_str(), kinds[DrawCall::Glow], kinds[DrawCall::Bitmap],
-                    kinds[DrawCall::Line] + kinds[DrawCall::Ellipse] + kinds[DrawCall::Text],
-                    stats.primitives, stats.batches, ms.front(), ms[ms.size() / 2], ms.back(),
-                    timing.cpuMedian, timing.oneAtATime, ms.size(), stolen, cairoMs);
+        char ratio[16] = "-";
+        if (cairoMedian > 0)
+            std::snprintf(ratio, sizeof ratio, "%.1f", cairoMedian / ms[ms.size() / 2]);
+        std::printf(
+            "%-16s %6zu %6zu %6zu %6zu %7zu %9.2f %10.2f %9.2f %8.2f %3d/%-3zu %6s %9.1f %7s\n",
+            f.name.c_str(), kinds[DrawCall::Glow], kinds[DrawCall::Bitmap],
+            kinds[DrawCall::Line] + kinds[DrawCall::Ellipse] + kinds[DrawCall::Text],
+            stats.primitives, stats.batches, ms.front(), ms[ms.size() / 2], ms.back(),
+            timing.cpuMedian, timing.oneAtATime, ms.size(), stolen, cairoMedian, ratio);
     }
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Backdrop.h"
+#include "platform/CoverMask.h"
 #include "platform/GlPrograms.h"
 #include "platform/GlTiles.h"
 #include "platform/Text.h"
@@ -275,6 +276,23 @@ struct GlRenderer::Impl {
     bool ReadRegion(const Texture& picture, const LayeredRecord& layers);
     // Batches from `first` on; bars and all when it is 0.
     void Draw(size_t first = 0);
+
+    // Takes out of the batch the pictures and glows that opaque pictures
+    // after them wholly cover (on a busy stage, what the boss flies over),
+    // for the play area's size in pixels as placed.
+    void LeaveOutHidden();
+    CoverMask cover; // what the opaque pictures after a primitive cover
+    std::vector<uint32_t> batchStart; // each batch's first primitive
+    std::vector<uint8_t> hidden;      // by primitive
+    int cutWidth = 0, cutHeight = 0; // the play area the last cut was for
+    // The whole batch while what is drawn leaves some out: covered at one
+    // size of the play area is not covered at every other.
+    struct Uncut {
+        bool valid = false;
+        std::vector<float> vertices;
+        std::vector<Batch> batches;
+        uint32_t primitives = 0;
+    } uncut;
 };
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
@@ -358,6 +376,7 @@ void GlRenderer::BeginDraw(const PlayArea& area, int drawableWidth, int drawable
     m.primitives = 0;
     m.batches.clear();
     m.under.valid = false;
+    m.uncut.valid = false;
     m.kept = false;
     m.Place(area, drawableWidth, drawableHeight);
     m.face->SetPixelSize(static_cast<int>(std::lround(TextPixels * m.scaleY)));
@@ -382,6 +401,7 @@ void GlRenderer::Clear(const ColorF& color) {
 }
 
 void GlRenderer::EndDraw() {
+    impl_->LeaveOutHidden();
     impl_->Draw();
     impl_->stats = FrameStats{impl_->primitives, impl_->batches.size(), impl_->drewCpuBackdrop};
     impl_->kept = true;
@@ -390,6 +410,14 @@ void GlRenderer::EndDraw() {
 void GlRenderer::Redraw(const PlayArea& area, int drawableWidth, int drawableHeight) {
     Impl& m = *impl_;
     m.Place(area, drawableWidth, drawableHeight);
+    if (m.kept && (m.cutWidth != m.pixelWidth || m.cutHeight != m.pixelHeight)) {
+        if (m.uncut.valid) {
+            m.vertices.swap(m.uncut.vertices);
+            m.batches.swap(m.uncut.batches);
+            m.primitives = m.uncut.primitives;
+        }
+        m.LeaveOutHidden();
+    }
     if (!m.kept) {
         // No frame yet: black, as every frame starts.
         m.vertices.clear();
@@ -561,6 +589,107 @@ void GlRenderer::Impl::Draw(size_t first) {
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_SCISSOR_TEST);
+}
+
+// An opaque picture is drawn unblended, so nothing drawn before it shows
+// where it lies: walking the batch backwards to the one-pass backdrop, each
+// picture or glow is tested against the pixels the opaque ones after it
+// cover. What is left is copied out in order; the whole batch is kept aside.
+void GlRenderer::Impl::LeaveOutHidden() {
+    uncut.valid = false;
+    cutWidth = pixelWidth, cutHeight = pixelHeight;
+    auto opaque = [](const Batch& b) {
+        return !b.clear && General(b.kind) == PrimitiveKind::OpaqueBitmap;
+    };
+    size_t last = batches.size();
+    while (last > 0 && !opaque(batches[last - 1]))
+        --last;
+    if (last == 0)
+        return;
+    batchStart.resize(batches.size());
+    uint32_t start = 0;
+    for (size_t n = 0; n < batches.size(); ++n)
+        batchStart[n] = start, start += batches[n].count;
+    hidden.assign(start, 0);
+    cover.Reset(pixelWidth, pixelHeight);
+    const float reach = GlowHalfWidth * scaleX + 1; // as GlowLine's box
+    uint32_t left = 0;
+    for (size_t n = last; n-- > 0;) {
+        const Batch& b = batches[n];
+        if (!b.clear && OnePassBackdrop(b.kind)) {
+            // It covers the play area itself; only a clear comes before it.
+            break;
+        }
+        const bool glow = !b.clear && b.kind == PrimitiveKind::Glow;
+        const bool picture = !b.clear && (opaque(b) || General(b.kind) == PrimitiveKind::Bitmap);
+        if (!glow && !picture)
+            continue;
+        const size_t stride =
+            static_cast<size_t>(KindLayouts[static_cast<size_t>(b.kind)].floats) * 4;
+        for (uint32_t i = b.count; i-- > 0;) {
+            const float* record = vertices.data() + b.first + i * stride;
+            float box[4];
+            if (glow) {
+                GlowRecord g;
+                std::memcpy(&g, record, sizeof g);
+                box[0] = std::min(g.from.x, g.to.x) * scaleX - reach;
+                box[1] = std::min(g.from.y, g.to.y) * scaleY - reach;
+                box[2] = std::max(g.from.x, g.to.x) * scaleX + reach;
+                box[3] = std::max(g.from.y, g.to.y) * scaleY + reach;
+            } else {
+                PictureRecord p;
+                std::memcpy(&p, record, sizeof p);
+                box[0] = p.part.left * scaleX, box[1] = p.part.top * scaleY;
+                box[2] = p.part.right * scaleX, box[3] = p.part.bottom * scaleY;
+            }
+            // Blended parts reach a pixel past their own edges.
+            const float m = opaque(b) ? 0.0f : 1.0f;
+            if (cover.Covers(box[0] - m, box[1] - m, box[2] + m, box[3] + m)) {
+                hidden[batchStart[n] + i] = 1;
+                ++left;
+            } else if (opaque(b)) {
+                cover.Cover(box[0], box[1], box[2], box[3]);
+            }
+        }
+    }
+    if (left == 0)
+        return;
+    uncut.valid = true;
+    uncut.primitives = primitives;
+    uncut.vertices.swap(vertices);
+    uncut.batches.swap(batches);
+    vertices.clear();
+    batches.clear();
+    // Runs that a left-out run parted join again.
+    for (size_t n = 0; n < uncut.batches.size(); ++n) {
+        Batch b = uncut.batches[n];
+        const size_t stride =
+            b.clear ? 0 : static_cast<size_t>(KindLayouts[static_cast<size_t>(b.kind)].floats) * 4;
+        const float* from = uncut.vertices.data() + b.first;
+        b.first = vertices.size();
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < b.count;) {
+            uint32_t j = i;
+            while (j < b.count && !hidden[batchStart[n] + j])
+                ++j;
+            vertices.insert(vertices.end(), from + i * stride, from + j * stride);
+            kept += j - i;
+            i = j + 1;
+        }
+        b.count = kept;
+        if (!b.clear && kept == 0)
+            continue;
+        Batch* before = batches.empty() ? nullptr : &batches.back();
+        if (before && !b.clear && !before->clear && before->texture == b.texture &&
+            General(before->kind) == General(b.kind) && !OnePassBackdrop(b.kind)) {
+            before->count += kept;
+            before->kind = before->kind == b.kind ? b.kind : General(b.kind);
+            continue;
+        }
+        batches.push_back(b);
+    }
+    primitives -= left;
+    under.valid = false;
 }
 
 GLuint GlRenderer::Impl::ReadFrom(GLuint texture) {

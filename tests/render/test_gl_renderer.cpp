@@ -266,6 +266,83 @@ TEST_F(Renderer, GlowOutsideTheAreaIsLeftOutAndOneReachingInIsDrawn) {
     }
 }
 
+TEST_F(Renderer, WhatAnOpaquePictureCoversIsLeftOut) {
+    // The opaque red block drawn last covers 100 to 200 both ways. A glow's
+    // halo reaches 4.5 pixels from its axis, a blended sprite a pixel past
+    // its edges: what reaches past the block's edge must still be drawn.
+    const RectF block{100, 100, 200, 200};
+    struct Case {
+        const char* name;
+        bool glow;
+        PointF at;     // a glow dot
+        RectF sprite;  // else a green sprite
+        bool after;    // drawn after the block
+        int x, y;      // a pixel it lights outside the block, when it shows
+        bool shows;
+    } cases[] = {
+        {"glow under it", true, {150, 150}, {}, false, 0, 0, false},
+        {"glow reaching past its top", true, {150, 103}, {}, false, 150, 99, true},
+        {"glow just inside its top", true, {150, 106}, {}, false, 0, 0, false},
+        {"glow over it", true, {150, 150}, {}, true, 150, 150, true},
+        {"blended sprite under it", false, {}, {120.5f, 120.5f, 130.5f, 130.5f}, false, 0, 0,
+         false},
+        {"blended sprite across its left edge", false, {}, {95.5f, 120.5f, 105.5f, 130.5f},
+         false, 97, 125, true},
+        {"opaque sprite under it", false, {}, {120, 120, 130, 130}, false, 0, 0, false},
+    };
+    Begin();
+    End();
+    const size_t none = surface_->renderer->LastFrameStats().primitives;
+    for (const Case& c : cases) {
+        GlRenderer& r = Begin();
+        auto item = [&] {
+            if (c.glow)
+                r.GlowLine(0xffffff, c.at, PointF{c.at.x + 0.5f, c.at.y});
+            else
+                r.DrawBitmap(BitmapId::SpriteSheet, c.sprite, RectF{2, 0, 4, 2});
+        };
+        if (!c.after)
+            item();
+        r.DrawBitmap(BitmapId::SpriteSheet, block, RectF{0, 0, 2, 2});
+        if (c.after)
+            item();
+        End();
+        EXPECT_EQ(surface_->renderer->LastFrameStats().primitives, none + (c.shows ? 2 : 1))
+            << c.name;
+        if (c.shows) {
+            const uint8_t* p = At(c.x, c.y);
+            EXPECT_GT(p[0] + p[1] + p[2], c.after ? 255 : 0) << c.name;
+        }
+        if (!c.after)
+            EXPECT_PIXEL(150, 150, 255, 0, 0, 0);
+    }
+}
+
+TEST_F(Renderer, RedrawAtAnotherSizeDrawsWhatWasLeftOut) {
+    // Left out under the block at full size, the glow's halo reaches past it
+    // once the area is half as tall but as wide (its halo's width follows
+    // the width): a redraw there must draw it, as a new frame would.
+    const PlayArea half{0, 0, W, H / 2};
+    auto scene = [](GlRenderer& r) {
+        r.GlowLine(0xffffff, PointF{150, 106}, PointF{150.5f, 106});
+        r.DrawBitmap(BitmapId::SpriteSheet, RectF{120.5f, 120.5f, 130.5f, 130.5f},
+                     RectF{2, 0, 4, 2});
+        r.DrawBitmap(BitmapId::SpriteSheet, RectF{100, 100, 200, 200}, RectF{0, 0, 2, 2});
+    };
+    Surface& s = *surface_;
+    scene(Begin());
+    End();
+    s.renderer->Redraw(half, W, H);
+    std::vector<uint8_t> redrawn;
+    s.context->ReadPixels(redrawn);
+    s.renderer->BeginDraw(half, W, H);
+    s.renderer->Clear(ColorF{0, 0, 0, 1});
+    scene(*s.renderer);
+    End();
+    EXPECT_GT(At(150, 49)[0], 0) << "the halo above the block";
+    EXPECT_TRUE(redrawn == s.pixels);
+}
+
 TEST_F(Renderer, DarkGlowHasABrightSaturatedHalo) {
     // 0x202040 five times over is (0.63, 0.63, 1.0), drawn at half opacity.
     GlRenderer& r = Begin();
@@ -299,7 +376,8 @@ TEST_F(Renderer, KeepsCallOrderAcrossBatches) {
     // order of the calls all the same.
     GlRenderer& r = Begin();
     const RectF spot{190, 190, 210, 210};
-    r.DrawBitmap(BitmapId::Background, spot, RectF{0, 0, 1, 1});
+    // Reaching past the opaque sprite, so that it is not left out below it.
+    r.DrawBitmap(BitmapId::Background, RectF{188, 188, 210, 210}, RectF{0, 0, 1, 1});
     r.SetColor(ColorF{1, 0, 0, 1});
     r.FillEllipse(PointF{200, 200}, 15, 15);
     r.DrawBitmap(BitmapId::SpriteSheet, spot, RectF{2, 0, 4, 2});
@@ -501,12 +579,14 @@ TEST(RendererLayers, OnePassOfTwoCoveringPicturesDrawsWhatTheTwoDrawsWould) {
         const char* name;
         RectF lowerSrc, upperDst;
         bool apart;
-        size_t primitives; // a picture is one part here, a clear one none
+        // A picture is one part here, a clear one none; the first sprite is
+        // left out under an opaque lower picture drawn by itself.
+        size_t primitives;
     } cases[] = {
         {"one pass", lower, shifted, false, 3},
-        {"drawn apart", lower, shifted, true, 5},
+        {"drawn apart", lower, shifted, true, 4},
         {"upper's top edge in the area", lower, RectF{-450, 100.25f, 950, 1120}, false, 3},
-        {"upper inside the area", lower, RectF{100, 100, 500, 600}, false, 4},
+        {"upper inside the area", lower, RectF{100, 100, 500, 600}, false, 3},
         {"clear lower picture", none, shifted, false, 3},
     };
     std::vector<uint8_t> onePass;

@@ -4,22 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/BitRows.h"
+
 namespace {
 
 // llvmpipe snaps vertices to 1/256 of a pixel, and a vertex shader's corner
 // may land an ulp off the record's: a centre nearer an edge than this may
 // fall on either side of it.
 constexpr float EdgeSlack = 1.0f / 64;
-
-// The bits of word w that lie in columns x0 to x1.
-uint64_t Within(int w, int x0, int x1) {
-    uint64_t bits = ~uint64_t{0};
-    if (w == x0 >> 6)
-        bits &= ~uint64_t{0} << (x0 & 63);
-    if (w == x1 >> 6)
-        bits &= ~uint64_t{0} >> (63 - (x1 & 63));
-    return bits;
-}
 
 } // namespace
 
@@ -43,7 +35,7 @@ void CoverMask::Cover(float left, float top, float right, float bottom) {
     for (int y = y0; y <= y1; ++y) {
         uint64_t* row = &bits_[static_cast<size_t>(y) * words_];
         for (int w = x0 >> 6; w <= x1 >> 6; ++w)
-            row[w] |= Within(w, x0, x1);
+            row[w] |= ColumnsWithin(w, x0, x1);
     }
     x0_ = std::min(x0_, x0), y0_ = std::min(y0_, y0);
     x1_ = std::max(x1_, x1), y1_ = std::max(y1_, y1);
@@ -69,7 +61,7 @@ bool CoverMask::Covers(float left, float top, float right, float bottom) const {
     for (int y = y0; y <= y1; ++y) {
         const uint64_t* row = &bits_[static_cast<size_t>(y) * words_];
         for (int w = x0 >> 6; w <= x1 >> 6; ++w) {
-            const uint64_t want = Within(w, x0, x1);
+            const uint64_t want = ColumnsWithin(w, x0, x1);
             if ((row[w] & want) != want)
                 return false;
         }

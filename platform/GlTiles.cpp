@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/BitRows.h"
+
 namespace {
 
 // The first and last texels that samples at coordinates up to v may read.
@@ -16,12 +18,7 @@ int Last(float v, float lo, float hi, int size) {
 
 // The bits of word w of a row that lie in columns x0 to x1.
 uint64_t Within(const uint64_t* row, int w, int x0, int x1) {
-    uint64_t bits = row[w];
-    if (w == x0 >> 6)
-        bits &= ~uint64_t{0} << (x0 & 63);
-    if (w == x1 >> 6)
-        bits &= ~uint64_t{0} >> (63 - (x1 & 63));
-    return bits;
+    return row[w] & ColumnsWithin(w, x0, x1);
 }
 
 bool AnyIn(const uint64_t* row, int x0, int x1) {

@@ -277,7 +277,7 @@ TEST_F(Renderer, WhatAnOpaquePictureCoversIsLeftOut) {
         PointF at;     // a glow dot
         RectF sprite;  // else a green sprite
         bool after;    // drawn after the block
-        int x, y;      // a pixel it lights outside the block, when it shows
+        int x, y;      // a pixel it lights when it shows: outside the block, unless after it
         bool shows;
     } cases[] = {
         {"glow under it", true, {150, 150}, {}, false, 0, 0, false},

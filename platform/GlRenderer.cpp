@@ -69,6 +69,20 @@ constexpr bool OnePassBackdrop(PrimitiveKind kind) {
     return kind == PrimitiveKind::Layered || kind == PrimitiveKind::EdgedLayered;
 }
 
+// The box, in drawable pixels, that holds every pixel a glow line can light:
+// the shader's quad reaches its halo's half width and half a pixel past the
+// axis; one pixel more is room to spare.
+RectF GlowBox(const PointF& from, const PointF& to, float scaleX, float scaleY) {
+    const float reach = GlowHalfWidth * scaleX + 1;
+    return RectF{std::min(from.x, to.x) * scaleX - reach, std::min(from.y, to.y) * scaleY - reach,
+                 std::max(from.x, to.x) * scaleX + reach, std::max(from.y, to.y) * scaleY + reach};
+}
+
+// Floats a primitive of the batch takes: its record at each of four corners.
+size_t PrimitiveFloats(PrimitiveKind kind) {
+    return static_cast<size_t>(KindLayouts[static_cast<size_t>(kind)].floats) * 4;
+}
+
 // An edge on a whole drawable pixel, or outside the drawable, leaves no
 // partly covered pixel.
 bool CleanEdge(float v, float limit) {
@@ -612,7 +626,6 @@ void GlRenderer::Impl::LeaveOutHidden() {
         batchStart[n] = start, start += batches[n].count;
     hidden.assign(start, 0);
     cover.Reset(pixelWidth, pixelHeight);
-    const float reach = GlowHalfWidth * scaleX + 1; // as GlowLine's box
     uint32_t left = 0;
     for (size_t n = last; n-- > 0;) {
         const Batch& b = batches[n];
@@ -624,31 +637,27 @@ void GlRenderer::Impl::LeaveOutHidden() {
         const bool picture = !b.clear && (opaque(b) || General(b.kind) == PrimitiveKind::Bitmap);
         if (!glow && !picture)
             continue;
-        const size_t stride =
-            static_cast<size_t>(KindLayouts[static_cast<size_t>(b.kind)].floats) * 4;
+        const size_t stride = PrimitiveFloats(b.kind);
         for (uint32_t i = b.count; i-- > 0;) {
             const float* record = vertices.data() + b.first + i * stride;
-            float box[4];
+            RectF box;
             if (glow) {
                 GlowRecord g;
                 std::memcpy(&g, record, sizeof g);
-                box[0] = std::min(g.from.x, g.to.x) * scaleX - reach;
-                box[1] = std::min(g.from.y, g.to.y) * scaleY - reach;
-                box[2] = std::max(g.from.x, g.to.x) * scaleX + reach;
-                box[3] = std::max(g.from.y, g.to.y) * scaleY + reach;
+                box = GlowBox(g.from, g.to, scaleX, scaleY);
             } else {
                 PictureRecord p;
                 std::memcpy(&p, record, sizeof p);
-                box[0] = p.part.left * scaleX, box[1] = p.part.top * scaleY;
-                box[2] = p.part.right * scaleX, box[3] = p.part.bottom * scaleY;
+                box = RectF{p.part.left * scaleX, p.part.top * scaleY, p.part.right * scaleX,
+                            p.part.bottom * scaleY};
             }
             // Blended parts reach a pixel past their own edges.
             const float m = opaque(b) ? 0.0f : 1.0f;
-            if (cover.Covers(box[0] - m, box[1] - m, box[2] + m, box[3] + m)) {
+            if (cover.Covers(box.left - m, box.top - m, box.right + m, box.bottom + m)) {
                 hidden[batchStart[n] + i] = 1;
                 ++left;
             } else if (opaque(b)) {
-                cover.Cover(box[0], box[1], box[2], box[3]);
+                cover.Cover(box.left, box.top, box.right, box.bottom);
             }
         }
     }
@@ -663,8 +672,7 @@ void GlRenderer::Impl::LeaveOutHidden() {
     // Runs that a left-out run parted join again.
     for (size_t n = 0; n < uncut.batches.size(); ++n) {
         Batch b = uncut.batches[n];
-        const size_t stride =
-            b.clear ? 0 : static_cast<size_t>(KindLayouts[static_cast<size_t>(b.kind)].floats) * 4;
+        const size_t stride = b.clear ? 0 : PrimitiveFloats(b.kind);
         const float* from = uncut.vertices.data() + b.first;
         b.first = vertices.size();
         uint32_t kept = 0;
@@ -973,13 +981,10 @@ void GlRenderer::GlowLine(uint32_t rgb, const PointF& from, const PointF& to) {
     m.brush = c;
     // A glow wholly outside the play area is left out: it cannot show, and
     // one vertex outside the viewport sends its whole draw call down
-    // llvmpipe's clipping path. The box is the shader's quad, in drawable
-    // pixels, with room to spare.
-    const float reach = GlowHalfWidth * m.scaleX + 1;
-    if (std::max(from.x, to.x) * m.scaleX + reach <= 0 ||
-        std::min(from.x, to.x) * m.scaleX - reach >= static_cast<float>(m.pixelWidth) ||
-        std::max(from.y, to.y) * m.scaleY + reach <= 0 ||
-        std::min(from.y, to.y) * m.scaleY - reach >= static_cast<float>(m.pixelHeight))
+    // llvmpipe's clipping path.
+    const RectF box = GlowBox(from, to, m.scaleX, m.scaleY);
+    if (box.right <= 0 || box.left >= static_cast<float>(m.pixelWidth) || box.bottom <= 0 ||
+        box.top >= static_cast<float>(m.pixelHeight))
         return;
     m.Add<PrimitiveKind::Glow>(0, GlowRecord{from, to, c.r, c.g, c.b});
 }

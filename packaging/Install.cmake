@@ -41,15 +41,45 @@ endforeach()
 
 set(CMAKE_INSTALL_PREFIX "${VX_PREFIX}")
 set(CMAKE_INSTALL_COMPONENT vortanix)
-set(CMAKE_INSTALL_MANIFEST_FILES "")
-include("${rules}")
-
+set(VX_SOURCE_INSTALL TRUE)
 set(data "${VX_DATA_DIR}")
 if(NOT IS_ABSOLUTE "${data}")
   set(data "${VX_PREFIX}/${data}")
 endif()
 set(manifest "${data}/install_manifest.txt")
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${manifest}")
+set(folders "${data}/install_folders.txt")
+
+# The folders this install makes, so that uninstall takes away those (and only
+# those) once they are empty: the rules run first into a scratch folder, which
+# tells what they write.
+set(destdir "$ENV{DESTDIR}")
+set(scratch_root "$ENV{TMPDIR}")
+if(NOT scratch_root)
+  set(scratch_root /tmp)
+endif()
+string(RANDOM LENGTH 16 tag)
+set(scratch "${scratch_root}/vortanix-install-${tag}")
+set(ENV{DESTDIR} "${scratch}")
+set(CMAKE_INSTALL_MANIFEST_FILES "")
+include("${rules}")
+file(REMOVE_RECURSE "${scratch}")
+set(ENV{DESTDIR} "${destdir}")
+set(made)
+foreach(path IN LISTS CMAKE_INSTALL_MANIFEST_FILES manifest)
+  get_filename_component(dir "${path}" DIRECTORY)
+  while(NOT dir STREQUAL "/" AND NOT dir STREQUAL "" AND NOT EXISTS "${destdir}${dir}")
+    list(APPEND made "${dir}")
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES made)
+list(SORT made ORDER DESCENDING) # deepest first, as uninstall removes them
+
+set(CMAKE_INSTALL_MANIFEST_FILES "")
+include("${rules}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${manifest}" "${folders}")
+string(REPLACE ";" "\n" made_lines "${made}")
+file(WRITE "${destdir}${folders}" "${made_lines}\n")
 list(REMOVE_DUPLICATES CMAKE_INSTALL_MANIFEST_FILES)
 string(REPLACE ";" "\n" content "${CMAKE_INSTALL_MANIFEST_FILES}")
 file(WRITE "$ENV{DESTDIR}${manifest}" "${content}\n")
@@ -59,9 +89,13 @@ if(NOT IS_ABSOLUTE "${games}")
   set(games "${VX_PREFIX}/${games}")
 endif()
 list(LENGTH CMAKE_INSTALL_MANIFEST_FILES count)
+set(destdir_hint)
+if(destdir)
+  set(destdir_hint " DESTDIR=${destdir}")
+endif()
 message("Installed VORTANIX (${count} files) under $ENV{DESTDIR}${VX_PREFIX}:\n"
         "  commands vortanix, vortanix-b, stgame_a, stgame_b in ${games}\n"
         "  pictures and sounds in ${data}\n"
         "  menu entries in ${VX_PREFIX}/share/applications, manual page vortanix(6)\n"
         "  list of installed files: ${manifest}\n"
-        "Remove it with: make uninstall PREFIX=${VX_PREFIX}")
+        "Remove it with: make uninstall PREFIX=${VX_PREFIX}${destdir_hint}")

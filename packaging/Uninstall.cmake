@@ -1,7 +1,7 @@
 # `make uninstall`: removes what the install under PREFIX (and DESTDIR) wrote,
 # as listed in the manifest that install keeps in its data folder, then the
-# game's own data folders once they are empty. Shared folders
-# (share/applications, the icon theme, games/) stay, even when empty.
+# folders the install made (and the game's own data folders) once they are
+# empty. Folders that were there before the install stay, even when empty.
 #
 #   cmake -DVX_PREFIX=/usr/local [-DVX_DATA_DIR=share/games/vortanix] -P Uninstall.cmake
 #   cmake -DVX_MANIFEST=path/to/install_manifest.txt -P Uninstall.cmake
@@ -27,6 +27,14 @@ if(NOT EXISTS "${VX_MANIFEST}")
 endif()
 
 file(STRINGS "${VX_MANIFEST}" installed)
+# The folders the install made, deepest first (kept beside the manifest; an
+# older install has none, and then only the data folders go).
+get_filename_component(folders_file "${VX_MANIFEST}" DIRECTORY)
+set(folders_file "${folders_file}/install_folders.txt")
+set(made)
+if(EXISTS "${folders_file}")
+  file(STRINGS "${folders_file}" made)
+endif()
 set(missing 0)
 set(data_dirs)
 foreach(path IN LISTS installed)
@@ -46,6 +54,9 @@ foreach(path IN LISTS installed)
   endwhile()
 endforeach()
 
+foreach(dir IN LISTS made)
+  list(APPEND data_dirs "$ENV{DESTDIR}${dir}")
+endforeach()
 # Deepest first, so a folder is empty by the time its turn comes.
 list(REMOVE_DUPLICATES data_dirs)
 list(SORT data_dirs ORDER DESCENDING)

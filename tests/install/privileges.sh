@@ -38,6 +38,7 @@ done
 grep -q "bin" "$tmp/user-install.log" || fail "the install did not say where the commands went"
 "$home/.local/bin/vortanix" --version | grep -q 1.0.0 || fail "the installed launcher does not run"
 run uninstall PREFIX="$home/.local" >/dev/null 2>&1 || fail "the user's uninstall failed"
-left=$(find "$home/.local" ! -type d)
+# The install made .local itself, so nothing of it stays.
+left=$(find "$home/.local" 2>/dev/null || true)
 [ -z "$left" ] || fail "the user's uninstall left: $left"
 echo "root install, then user install and uninstall: ok"

@@ -17,7 +17,10 @@ mkdir -p "$root/games" "$root/share/applications"
 echo other > "$root/games/othergame"
 echo other > "$root/share/applications/othergame.desktop"
 
-stage_install "$build" "$stage" /usr/local
+said=$(DESTDIR="$stage" cmake -DVX_BUILD="$build" -DVX_PREFIX=/usr/local \
+        -P "$src/packaging/Install.cmake" 2>&1) || fail "install failed: $said"
+grep -qxF "Remove it with: make uninstall PREFIX=/usr/local DESTDIR=$stage" <<<"$said" ||
+  fail "the install's hint does not name its DESTDIR: $said"
 
 id=io.github.vortanix.vortanix
 expected=(share/metainfo/$id.metainfo.xml
@@ -26,7 +29,7 @@ expected=(share/metainfo/$id.metainfo.xml
           share/doc/vortanix/copyright share/doc/vortanix/changelog.gz
           share/man/man6/vortanix.6.gz share/man/man6/vortanix-b.6.gz
           share/man/man6/stgame_a.6.gz share/man/man6/stgame_b.6.gz
-          share/games/vortanix/install_manifest.txt share/lintian/overrides/vortanix)
+          share/games/vortanix/install_manifest.txt share/games/vortanix/install_folders.txt)
 [ ${#data[@]} -gt 0 ] || fail "no data files named"
 fonts=(fonts/NotoSansCJKjp-Bold-subset.otf) # made by the build
 for f in "${data[@]}" "${fonts[@]}"; do expected+=("share/games/vortanix/$f"); done
@@ -78,4 +81,8 @@ left=$(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
 [ "$left" = "$(printf '%s\n' games/othergame share/applications/othergame.desktop)" ] ||
   fail "after uninstall, expected only the other game's files, found: $left"
 [ ! -e "$root/share/games/vortanix" ] || fail "uninstall left the data folder behind"
+# Every folder the install made is gone; those that were there stay.
+diff -u <(printf '%s\n' . usr usr/local usr/local/games usr/local/share usr/local/share/applications) \
+        <(cd "$stage" && find . -type d | sed 's|^\./||' | sort) ||
+  fail "after uninstall, the folders differ from those before the install (- before, + after)"
 echo "install tree and uninstall: ok"

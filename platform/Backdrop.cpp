@@ -103,7 +103,7 @@ VX_AVX2_TARGET int OverRowAvx2(const uint8_t* l0, const uint8_t* l1, int wl, con
 // result is the lower sample exactly (0 + 255 * lower / 255), so such runs
 // skip the upper half of the work.
 void OverRow(const uint8_t* l0, const uint8_t* l1, int wl, const uint8_t* u0, const uint8_t* u1,
-             int wu, int pixels, uint8_t* out, BackdropVectors vectors) {
+             int wu, int pixels, uint8_t* out, [[maybe_unused]] BackdropVectors vectors) {
     int x = 0;
 #if defined(VX_AVX2_TARGET)
     if (vectors == BackdropVectors::Widest && __builtin_cpu_supports("avx2"))

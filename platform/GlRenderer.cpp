@@ -710,7 +710,8 @@ GLuint GlRenderer::Impl::ReadFrom(GLuint texture) {
     return static_cast<GLuint>(read);
 }
 
-bool GlRenderer::Impl::ReadRegion(const Texture& picture, const LayeredRecord& layers) {
+bool GlRenderer::Impl::ReadRegion([[maybe_unused]] const Texture& picture,
+                                  [[maybe_unused]] const LayeredRecord& layers) {
 #ifdef __EMSCRIPTEN__
     return false;
 #else
@@ -759,7 +760,7 @@ bool GlRenderer::Impl::ReadRegion(const Texture& picture, const LayeredRecord& l
 #endif
 }
 
-bool GlRenderer::Impl::DrawBackdrop(const Batch& b) {
+bool GlRenderer::Impl::DrawBackdrop([[maybe_unused]] const Batch& b) {
 #ifdef __EMSCRIPTEN__
     return false;
 #else

@@ -20,7 +20,8 @@ public:
     static int TerminalFd();
 
 private:
-    int saved_ = -1;
-    int file_ = -1;
-    bool turn_ = false; // holds the process's one capture
+    // (unused where stderr is left alone: Windows, the browser, sanitizers)
+    [[maybe_unused]] int saved_ = -1;
+    [[maybe_unused]] int file_ = -1;
+    [[maybe_unused]] bool turn_ = false; // holds the process's one capture
 };

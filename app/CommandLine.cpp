@@ -42,10 +42,11 @@ const CommandOption CommandOptions[] = {
              error = "'" + o.dataFolder + "' holds no images and sound folders";
          return error.empty();
      }},
-    {"--scale", "N", "open the window N times 600 x 720 (0.25 to 8; remembered)",
+    {"--scale", "N", "open the window N times 600 x 720 (0.25 to 8, or auto to fit the "
+                     "display; remembered)",
      [](ShellOptions& o, std::string_view value, std::string& error) {
          if (!ParseScale(value, o.scale))
-             error.assign("not a scale from 0.25 to 8: ").append(value);
+             error.assign("not auto or a scale from 0.25 to 8: ").append(value);
          return error.empty();
      }},
     {"--fullscreen", nullptr, "start fullscreen (F11 or Alt+Enter switch)",

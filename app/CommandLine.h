@@ -11,7 +11,7 @@ struct ShellOptions {
     bool help = false;
     bool version = false;
     std::string dataFolder; // empty: searched for
-    double scale = 0;       // 0: as remembered, else fitted to the display
+    double scale = -1;      // -1: as remembered; 0: fit the display; else fitted to it
     int fullscreen = -1;    // -1: as remembered; 0 windowed, 1 fullscreen
     std::string record, replay, frameDigests;
 };

@@ -71,10 +71,6 @@ bool ParseLine(const std::string& raw, Settings& s, std::string& why) {
     const std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
     double number = 0;
     if (key == "scale") {
-        if (value == "auto") {
-            s.scale = 0;
-            return true;
-        }
         if (!ParseScale(value, s.scale)) {
             why = "scale is not auto or a number from 0.25 to 8";
             return false;
@@ -133,6 +129,10 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 } // namespace
 
 bool ParseScale(std::string_view text, double& scale) {
+    if (text == "auto") {
+        scale = 0;
+        return true;
+    }
     return ParseNumber(std::string(text), MinScale, MaxScale, scale);
 }
 

@@ -24,7 +24,7 @@ std::string SettingsPath();
 // described in `problem` (one line, empty when all was read).
 Settings ParseSettings(const std::string& text, std::string& problem);
 std::string FormatSettings(const Settings& settings);
-// A scale as the file and --scale give it, MinScale to MaxScale.
+// A scale as the file and --scale give it: MinScale to MaxScale, or "auto" (0).
 bool ParseScale(std::string_view text, double& scale);
 
 // A missing file gives the defaults silently; a damaged one gives the

@@ -232,8 +232,8 @@ int RunGame(const ShellOptions& options) {
     const std::string settingsPath = SettingsPath();
     std::string settingsProblem;
     Settings saved = LoadSettings(settingsPath, settingsProblem);
-    const bool scaleGiven = options.scale > 0 && options.scale != saved.scale;
-    if (options.scale > 0)
+    const bool scaleGiven = options.scale >= 0 && options.scale != saved.scale;
+    if (options.scale >= 0)
         saved.scale = options.scale;
     SDL_Rect usableArea{0, 0, 0, 0};
     SDL_GetDisplayUsableBounds(0, &usableArea);

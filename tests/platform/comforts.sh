@@ -165,6 +165,12 @@ if wid=$(poll 15 game_window); then
   check "the next start has the remembered scale ($(geometry))" [ "$(geometry | cut -d+ -f1)" = 300x360 ]
   focus; sleep 0.3; xdotool key Escape; finish
 fi
+start --scale auto
+if wid=$(poll 15 game_window); then
+  check "--scale auto fits the display again ($(geometry))" [ "$(geometry | cut -d+ -f1)" = 600x720 ]
+  focus; sleep 0.3; xdotool key Escape; finish
+  check "and is remembered" grep -qx 'scale = auto' "$settings"
+fi
 start --fullscreen
 if wid=$(poll 15 game_window); then
   sleep 0.5

@@ -68,8 +68,8 @@ TEST(CommandLine, ExitCodesAndStreams) {
          "--data: '/no/such/folder' holds no images and sound"},
         {{"--data=/no/such"}, 2, "", "'/no/such' holds no"},
         {{"--scale"}, 2, "", "--scale needs N"},
-        {{"--scale", "0.1"}, 2, "", "--scale: not a scale from 0.25 to 8: 0.1"},
-        {{"--scale=big"}, 2, "", "not a scale from 0.25 to 8: big"},
+        {{"--scale", "0.1"}, 2, "", "--scale: not auto or a scale from 0.25 to 8: 0.1"},
+        {{"--scale=big"}, 2, "", "not auto or a scale from 0.25 to 8: big"},
         {{"--fullscreen=1"}, 2, "", "--fullscreen takes no value"},
     };
     for (const Case& c : cases) {
@@ -109,10 +109,12 @@ TEST(CommandLine, ValuesSetTheirOptions) {
         int fullscreen;
     };
     const Case cases[] = {
-        {{}, 0, -1},
+        {{}, -1, -1},
         {{"--scale", "1.5"}, 1.5, -1},
         {{"--scale=0.25", "--fullscreen"}, 0.25, 1},
-        {{"--fullscreen", "--windowed"}, 0, 0}, // the last one says
+        {{"--scale", "auto"}, 0, -1},
+        {{"--scale=2", "--scale=auto"}, 0, -1},
+        {{"--fullscreen", "--windowed"}, -1, 0}, // the last one says
     };
     for (const Case& c : cases) {
         Parsed run = Parse(c.args);

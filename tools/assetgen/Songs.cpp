@@ -1,0 +1,101 @@
+#include "Score.h"
+
+namespace music {
+
+// The lengths fit the cues: a cue every 2500 frames (2490 after the first),
+// which at the measured 33.25 ms a frame is 82.8 to 83.1 s.
+const Song& SongFor(int which) {
+    static const std::vector<Song> songs = {
+        // 0: A minor, 132 BPM, four on the floor; opens the stage and follows the
+        // last track's outro at the wrap.
+        {132,
+         82.7,
+         0.0,
+         {"x...x...x...x...", "....x.......x...", "o.x.o.x.o.x.o.xO", "r.o.r.o.r.o.r.of"},
+         {"x.......x.......", "........x.......", "..O...O...O...O.", "r-------f---o---"},
+         "",
+         {Wave::Saw, Wave::Saw, 0.994, 0.35, 1.6, 0.008, 0.012, 5.6, 1800, 0.12},
+         Wave::Saw,
+         600,
+         0.22,
+         76,
+         {"0:4 2:2 4:4 3:2 2:2 1:2 0:6 -1:2 0:2 2:4 1:2", "4:8 3:4 2:4 1:12 .:4",
+          "0:2 1:2 2:2 4:6 2:4 3:4 2:2 1:2 0:8"},
+         {0, 1, 2, 3, 2, 1, 0, 2, 1, 3, 2, 1, 3, 2, 1, 2},
+         1,
+         {{4, "Am F C G", Pad | Arp, 0.15, "Am", 0, 0},
+          {8, "Am F C G Am F G E", Kick | Hats | Bass | Arp | Pad, 0.45, "Am", 0, 0},
+          {8, "Dm G C Am Dm Em F E", Kick | Snare | Hats | Bass | Arp | Lead | Crash, 0.6, "Am", 0,
+           0},
+          {4, "F G Em Am", Pad | Lead, 0.3, "Am", 1, 0},
+          {8, "Fmaj7 G Em Am Dm G C E", Alt | Kick | Snare | Hats | Bass | Pad | Arp | Lead | Crash,
+           0.7, "C", 2, 3},
+          {8, "F C G Am Dm Am E E", Kick | Snare | Hats | Bass | Arp | Pad | Lead | Double | Crash,
+           0.9, "Am", 0, 2},
+          {4, "F G Am Am", Kick | Hats | Bass | Arp | Pad | Roll, 0.5, "Am", 0, 0}},
+         true,
+         11},
+        // 1: C minor, 112 BPM, a swung half-time break, chord stabs, a square lead.
+        {112,
+         82.9,
+         0.16,
+         {"x.....x...x.....", "........x.....g.", "x.ox.oxox.ox.oxo", "r-----r-..o-f-r-"},
+         {"x.........x.....", "....x.......x...", "..O...O...O...O.", "r-------f---r---"},
+         "..x...x...x..x..",
+         {Wave::Square, Wave::Triangle, 2.0, 0.25, 1.0, 0.004, 0.006, 6.5, 2400, -0.15},
+         Wave::Square,
+         420,
+         0.3,
+         72,
+         {".:2 0:3 0:1 2:2 4:2 3:3 2:3 1:2 0:2 -1:4 .:8", "4:3 4:3 2:2 1:4 0:4 2:3 1:3 0:2 -2:8",
+          "0:8 2:8 4:12 3:4"},
+         {0, 1, 2, 1, 3, 1, 2, 1, 0, 2, 1, 3, 1, 2, 0, 3},
+         2,
+         {{4, "Cm Cm Ab Bb", Hats | Bass | Stab, 0.3, "Cm", 0, 0},
+          {8, "Cm Ab Eb Bb Fm Ab Bb G", Kick | Snare | Hats | Bass | Stab | Lead | Crash, 0.55,
+           "Cm", 0, 0},
+          {8, "Ab Bb Gm Cm Fm Gm Ab G", Kick | Snare | Hats | Bass | Pad | Lead, 0.6, "Cm", 1, 0},
+          {6, "Eb Bb Cm Ab Fm Bb", Alt | Kick | Snare | Hats | Bass | Pad | Arp | Lead | Crash, 0.5,
+           "Eb", 2, 0},
+          {8, "Cm Ab Eb Bb Fm Ab G G",
+           Kick | Snare | Hats | Bass | Stab | Pad | Lead | Double | Crash, 0.8, "Cm", 0, 3},
+          {3, "Ab Bb Cm", Hats | Bass | Pad | Stab, 0.4, "Cm", 0, 0}},
+         true,
+         22},
+        // 2: F# minor, 150 BPM, a galloping drive. Cued last in the stage: it
+        // resolves into A major on bar 25, 40 s in, as "GAME CLEAR" appears, and
+        // turns to A minor for a beatless drone, which the first track's A minor
+        // opening joins at the wrap.
+        {150,
+         82.9,
+         0.0,
+         {"x...x...x...x...", "....x.......x...", "x.xxx.xxx.xxx.xx", "r.orr.orr.orr.or"},
+         {"x.......x.......", "........x.......", "x.o.x.o.x.o.x.oO", "r-----o-f-----o-"},
+         "",
+         {Wave::Saw, Wave::Square, 1.003, 0.3, 3.0, 0.006, 0.015, 5.0, 2200, 0.0},
+         Wave::Saw,
+         700,
+         0.16,
+         79,
+         {"0:2 2:2 4:2 7:4 6:2 4:2 2:2 3:6 2:2 0:4 -1:4", "0:3 1:3 2:2 4:4 2:4 5:3 4:3 2:2 1:8",
+          "0:6 2:2 4:8 5:4 4:4 2:4 1:4"},
+         {0, 3, 1, 3, 2, 3, 1, 3, 0, 3, 2, 3, 1, 2, 3, 2},
+         1,
+         {{2, "F#m F#m", Kick | Hats | Bass | Riser, 0.4, "F#m", 0, 0},
+          {8, "F#m D A E F#m D E C#", Kick | Snare | Hats | Bass | Arp | Lead | Crash, 0.7, "F#m",
+           0, 0},
+          {6, "Bm E A F#m D C#", Kick | Snare | Hats | Bass | Pad | Lead | Alt, 0.6, "F#m", 1, 0},
+          {2, "D E", Pad | Arp | Roll | Riser, 0.5, "F#m", 0, 0},
+          {7, "F#m D A E D Bm E", Kick | Snare | Hats | Bass | Arp | Pad | Lead | Double | Crash,
+           1.0, "F#m", 0, 2},
+          {8, "A E F#m D A E D E", Alt | Kick | Snare | Hats | Bass | Pad | Lead | Crash | Home,
+           0.6, "A", 2, 0},
+          {4, "D E Fmaj7 G", Pad | Arp | Bass, 0.3, "A", 0, 0},
+          {15, "A5", Drone, 0.2, "Am", 0, 0}},
+         false,
+         33},
+    };
+    return songs.at(which);
+}
+
+} // namespace music

@@ -77,6 +77,27 @@ void Comforts::ApplyAtStart() {
         SetFullscreen(true);
 }
 
+namespace {
+
+bool HasFrame(SDL_Window* window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    return SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+           (top | left | bottom | right) != 0;
+}
+
+// SDL places a window by its frame, and learns the frame's new extents only
+// when the window manager tells, a moment after the border changed: a move
+// made before then lands off by the old frame (20 px lower each time back).
+void AwaitFrame(SDL_Window* window, bool framed) {
+    const Uint32 until = SDL_GetTicks() + 250;
+    while (HasFrame(window) != framed && !SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
+        SDL_Delay(2);
+        SDL_PumpEvents();
+    }
+}
+
+} // namespace
+
 // A borderless window over the whole display, rather than SDL's fullscreen
 // state: that one relies on a window manager to resize the window, and
 // without one the window kept its size while SDL drew for the display's.
@@ -90,12 +111,17 @@ bool Comforts::SetFullscreen(bool on) {
             return false;
         SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
         SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        framed_ = HasFrame(window_);
         SDL_SetWindowBordered(window_, SDL_FALSE);
+        if (framed_)
+            AwaitFrame(window_, false);
         SDL_SetWindowSize(window_, bounds.w, bounds.h);
         SDL_SetWindowPosition(window_, bounds.x, bounds.y);
         SDL_RaiseWindow(window_);
     } else {
         SDL_SetWindowBordered(window_, SDL_TRUE);
+        if (framed_)
+            AwaitFrame(window_, true);
         SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
         SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     }

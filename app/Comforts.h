@@ -63,6 +63,7 @@ private:
     std::string path_;
     bool fullscreen_;
     SDL_Rect windowed_{0, 0, 0, 0}; // where the window was before fullscreen
+    bool framed_ = false;           // and whether the window manager framed it
     bool paused_ = false;
     bool noticeShown_ = false;
     uint32_t noticeUntil_ = 0;

@@ -1,11 +1,13 @@
 #include "app/CommandLine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 #include "app/DataFolder.h"
 #include "app/Settings.h"
 #include "game/World.h"
+#include "tools/trace/Trace.h"
 
 #ifndef VX_VERSION
 #error "build with VX_VERSION set to the project's version"
@@ -66,6 +68,16 @@ const CommandOption CommandOptions[] = {
     {"--replay", "FILE", "play the keys recorded in FILE, then exit; the keyboard is ignored",
      [](ShellOptions& o, std::string_view file, std::string& error) {
          return File(&ShellOptions::replay, o, file, error);
+     }},
+    {"--start-at", "FRAME",
+     "play from FRAME (the stage has 14300): the frames before it run unseen, no key held",
+     [](ShellOptions& o, std::string_view value, std::string& error) {
+         const char* end = value.data() + value.size();
+         auto r = std::from_chars(value.data(), end, o.startAt);
+         if (r.ec != std::errc() || r.ptr != end || o.startAt < 1 || o.startAt > MaxStartAt)
+             error = "not a frame from 1 to " + std::to_string(MaxStartAt) + ": " +
+                     std::string(value);
+         return error.empty();
      }},
     {"--frame-digests", "FILE", "write each painted frame's digest to FILE, as stgame_trace does",
      [](ShellOptions& o, std::string_view file, std::string& error) {

@@ -14,6 +14,7 @@ struct ShellOptions {
     double scale = -1;      // -1: as remembered; 0: fit the display; else fitted to it
     int fullscreen = -1;    // -1: as remembered; 0 windowed, 1 fullscreen
     std::string record, replay, frameDigests;
+    long startAt = 1; // the first frame the player sees; those before run unseen
 };
 
 struct CommandOption {

@@ -65,36 +65,38 @@ bool LoadRecording(const std::string& path, Recording& recording, std::string& e
         error = path + ":" + std::to_string(number) + ": " + why;
         return false;
     };
-    if (lines.empty() || lines[0] != RecordingMagic)
+    RecordingHeader header;
+    if (!ParseRecordingHeader(text, path, header, error))
+        return false;
+    if (!header.present)
         return bad(1, std::string("not a recording: it must begin with '") + RecordingMagic + "'");
-    if (lines.size() < 3)
-        return bad(lines.size() + 1, "the recording ends inside its header: it is truncated");
-    if (lines[1] != "# edition a" && lines[1] != "# edition b")
-        return bad(2, "expected '# edition a' or '# edition b', not '" + lines[1] + "'");
-    if (lines[1].back() != EditionLetter()[0])
-        return bad(2, std::string("a recording of edition ") + lines[1].back() + "; " +
-                          ProgramName() + " plays edition " + EditionLetter());
-    if (!lines[2].starts_with("# version "))
-        return bad(3, "expected '# version <version>', not '" + lines[2] + "'");
-    if (lines[2] != "# version " VX_VERSION)
-        warning = path + ": recorded by version " + lines[2].substr(10) + ", played by " VX_VERSION;
+    if (header.secondEdition != SecondEdition)
+        return bad(2, std::string("a recording of edition ") + (header.secondEdition ? "b" : "a") +
+                          "; " + ProgramName() + " plays edition " + EditionLetter());
+    if (header.version != VX_VERSION)
+        warning = path + ": recorded by version " + header.version + ", played by " VX_VERSION;
+    const size_t headerLines = header.lines;
 
     // The end line is written when the run ends; without it the game was
     // killed or the file cut short.
     size_t last = lines.size();
-    while (last > 3 && lines[last - 1].find_first_not_of(" \t") == std::string::npos)
+    while (last > headerLines && lines[last - 1].find_first_not_of(" \t") == std::string::npos)
         --last;
     const std::string endPrefix = "# frames ";
     const std::string& end = lines[last - 1];
     long frames = -1;
-    if (last <= 3 || !end.starts_with(endPrefix))
+    if (last <= headerLines || !end.starts_with(endPrefix))
         return bad(last, "no '# frames N' line at the end: the recording is truncated");
     auto r = std::from_chars(end.data() + endPrefix.size(), end.data() + end.size(), frames);
     if (r.ec != std::errc() || r.ptr != end.data() + end.size() || frames < 0)
         return bad(last, "expected '# frames N' with N a whole number, not '" + end + "'");
-    for (size_t i = 3; i + 1 < last; ++i)
+    for (size_t i = headerLines; i + 1 < last; ++i)
         if (lines[i].starts_with(endPrefix))
             return bad(i + 1, "a '# frames' line before the end");
+    // The window cannot close during the fast-forward.
+    if (frames < header.startAt - 1)
+        return bad(last, "the run ends at frame " + std::to_string(frames) +
+                             ", before its start at frame " + std::to_string(header.startAt));
 
     std::vector<KeyEvent> events;
     if (!LoadKeyEvents(path, events, error))
@@ -108,6 +110,7 @@ bool LoadRecording(const std::string& path, Recording& recording, std::string& e
         }
     recording.events = std::move(events);
     recording.frames = frames;
+    recording.startAt = header.startAt;
     return true;
 }
 
@@ -115,7 +118,7 @@ InputRecorder::~InputRecorder() {
     Close();
 }
 
-bool InputRecorder::Open(const std::string& path, std::string& error) {
+bool InputRecorder::Open(const std::string& path, long startAt, std::string& error) {
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
         error = path + ": cannot write: " + std::strerror(errno);
@@ -123,6 +126,8 @@ bool InputRecorder::Open(const std::string& path, std::string& error) {
     }
     std::fprintf(file_, "%s\n# edition %s\n# version %s\n", RecordingMagic, EditionLetter(),
                  VX_VERSION);
+    if (startAt > 1)
+        std::fprintf(file_, "# start-at %ld\n", startAt);
     std::fflush(file_);
     return true;
 }
@@ -153,6 +158,11 @@ bool FrameLog::OpenDigests(const std::string& path, std::string& error) {
     if (!digests_)
         error = path + ": cannot write: " + std::strerror(errno);
     return digests_ != nullptr;
+}
+
+void FrameLog::SkipToStart() {
+    if (replay_)
+        RunFramesUnseen(replay_->startAt - 1, replay_->events, next_);
 }
 
 void FrameLog::BeforeFrame(int32_t frame) {

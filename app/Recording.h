@@ -16,12 +16,10 @@
 #include "tools/trace/Tee.h"
 #include "tools/trace/Trace.h"
 
-// The first lines of every recording; trace input files skip '#' lines.
-constexpr const char* RecordingMagic = "# VORTANIX input recording";
-
 struct Recording {
     std::vector<KeyEvent> events; // in delivery order
     long frames = 0;              // the run's last frame
+    long startAt = 1;             // the first frame shown (RecordingHeader)
 };
 
 // Reads a recording made by this edition. False with "FILE:LINE: why" when it
@@ -34,8 +32,9 @@ bool LoadRecording(const std::string& path, Recording& recording, std::string& e
 class InputRecorder final : public KeyEventSink {
 public:
     ~InputRecorder() override;
-    // Writes the header; false with the reason when the file cannot be written.
-    bool Open(const std::string& path, std::string& error);
+    // Writes the header, for a run whose first frame shown is `startAt`;
+    // false with the reason when the file cannot be written.
+    bool Open(const std::string& path, long startAt, std::string& error);
     void KeyChanged(int vk, bool down) override;
     // Writes the end line: the run's last frame.
     void Close();
@@ -49,6 +48,8 @@ class FrameLog final : public FrameObserver {
 public:
     ~FrameLog() override;
     void Replay(Recording recording) { replay_ = std::move(recording); }
+    // Runs a replay's frames before its first shown one, unseen.
+    void SkipToStart();
     // Each painted frame's "<n> <digest>" line, as stgame_trace writes it.
     bool OpenDigests(const std::string& path, std::string& error);
     bool Active() const { return replay_ || digests_; }

@@ -169,6 +169,8 @@ int RunGame(const ShellOptions& options) {
     std::string fileError;
     if (!options.record.empty() && !options.replay.empty())
         return badFile("--record and --replay cannot be used together");
+    if (options.startAt > 1 && !options.replay.empty())
+        return badFile("--start-at is for play: a replay starts where its recording did");
     if (!options.replay.empty()) {
         Recording recording;
         std::string warning;
@@ -178,7 +180,7 @@ int RunGame(const ShellOptions& options) {
             std::fprintf(stderr, "%s: --replay: %s\n", ProgramName(), warning.c_str());
         frames.Replay(std::move(recording));
     }
-    if (!options.record.empty() && !recorder.Open(options.record, fileError))
+    if (!options.record.empty() && !recorder.Open(options.record, options.startAt, fileError))
         return badFile("--record: " + fileError);
     if (!options.frameDigests.empty() && !frames.OpenDigests(options.frameDigests, fileError))
         return badFile("--frame-digests: " + fileError);
@@ -271,6 +273,12 @@ int RunGame(const ShellOptions& options) {
     }
 
     ResetGame();
+    // Before the window shows: the first frame it draws is the first one the
+    // player sees.
+    frames.SkipToStart();
+    std::vector<KeyEvent> noKeys;
+    size_t noneDelivered = 0;
+    RunFramesUnseen(options.startAt - 1, noKeys, noneDelivered);
 
     if (!faceMade) {
         window.reset();

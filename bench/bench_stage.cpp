@@ -18,26 +18,11 @@
 #include "gfx/Draw.h"
 #include "sound/SoundPlayer.h"
 #include "tools/trace/Trace.h"
+#include "tools/trace/Unseen.h"
 
 namespace {
 
 constexpr long StageFrames = 14300;
-
-class NullTarget : public RenderTarget {
-public:
-    void SetColor(const ColorF&) override {}
-    void DrawBitmap(BitmapId, const RectF&, const RectF&) override {}
-    void DrawLine(const PointF&, const PointF&, float) override {}
-    void FillEllipse(const PointF&, float, float) override {}
-    void SetTextAlignment(TextAlignment) override {}
-    void DrawText(std::string_view, const RectF&) override {}
-    void GlowLine(uint32_t, const PointF&, const PointF&) override {}
-};
-
-class NullSound : public SoundPlayer {
-public:
-    void Play(std::string_view, bool, NotifyWindow*) override {}
-};
 
 const std::string BusyInput =
     (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests/inputs/busy.txt")
@@ -50,8 +35,7 @@ void Stage(benchmark::State& state, bool secondEdition, bool busy) {
         state.SkipWithError(error.c_str());
         return;
     }
-    NullTarget target;
-    NullSound sound;
+    Unseen target, sound;
     double totalUs = 0, worstUs = 0;
     long frames = 0;
     for (auto _ : state) {

@@ -67,5 +67,35 @@ print("%016x" % h)')
 if [ "$digest" = "$want" ]; then pass=$((pass + 1)); else
   echo "FAIL: digest $digest, FNV-1a of the lines $want"; fail=$((fail + 1)); fi
 
+# A recording's header: its edition is the run's, and a run begun with
+# --start-at is written from the frame the player first saw.
+recording() { # edition, extra header line, then the events
+  printf '# VORTANIX input recording\n# edition %s\n# version 0\n%b%b# frames 300\n' "$@"; }
+events='120 down 32\n180 up 32\n'
+printf "$events" >"$tmp/plain.txt"
+recording b '' "$events" >"$tmp/rec_b.txt"
+recording a '# start-at 150\n' "$events" >"$tmp/rec_start.txt"
+recording c '' '' >"$tmp/rec_c.txt"
+recording a '# start-at 0\n' '' >"$tmp/rec_start0.txt"
+same() { # what, then two commands' arguments separated by --
+  local what=$1; shift
+  local left=() ; while [ "$1" != -- ]; do left+=("$1"); shift; done; shift
+  if cmp -s <("$trace" "${left[@]}") <("$trace" "$@"); then pass=$((pass + 1)); else
+    echo "FAIL: $what: $* differs from ${left[*]}"; fail=$((fail + 1)); fi
+}
+same "edition from the header" --frames 300 --input "$tmp/rec_b.txt" -- \
+  --frames 300 --edition b --input "$tmp/plain.txt"
+same "--edition agreeing with the header" --frames 300 --edition b --input "$tmp/rec_b.txt" -- \
+  --frames 300 --edition b --input "$tmp/plain.txt"
+same "written from the start frame" --frames 300 --input "$tmp/rec_start.txt" -- \
+  --frames 300 --from 150 --input "$tmp/plain.txt"
+same "--from over the start frame" --frames 300 --from 2 --input "$tmp/rec_start.txt" -- \
+  --frames 300 --from 2 --input "$tmp/plain.txt"
+if cmp -s <("$trace" --frames 300 --input "$tmp/rec_b.txt") <("$trace" --frames 300 --input "$tmp/plain.txt"); then
+  echo "FAIL: the editions' traces are the same, so the header test proves nothing"; fail=$((fail + 1)); fi
+refuse "--edition a: $tmp/rec_b.txt is a recording of edition b" --edition a --input "$tmp/rec_b.txt"
+refuse "rec_c.txt:2: expected '# edition a' or '# edition b'" --input "$tmp/rec_c.txt"
+refuse "rec_start0.txt:4: expected '# start-at N'" --input "$tmp/rec_start0.txt"
+
 echo "$pass passed, $fail failed"
 [ $fail -eq 0 ]

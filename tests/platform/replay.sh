@@ -65,3 +65,29 @@ wait "$game_pid"; status=$?; game_pid=""
 cmp -s window.txt replayed.txt ||
   fail "the window's replay differs ($(wc -l <replayed.txt) frames): $(cmp window.txt replayed.txt)"
 echo "window replay: all $frames frames equal, then exit 0"
+
+# --- A run begun with --start-at, near the stage's end so that it crosses the
+# wrap: the window draws from that frame on, the recording says so, and the
+# trace tool and the replay both begin there too.
+timeout -s KILL 60 "$game" --start-at 14250 --record start.txt --frame-digests start_window.txt \
+  2>start.err & game_pid=$!
+wid=$(wait_window 15) || fail "no --start-at window: $(cat start.err)"
+xdotool windowfocus "$wid"; sleep 0.3
+xdotool keydown space; sleep 1; xdotool keydown Left; sleep 1; xdotool keyup space Left; sleep 1
+"$wmclose" "$wid"
+wait "$game_pid"; status=$?; game_pid=""
+[ "$status" = 0 ] || fail "the --start-at run exited with $status: $(cat start.err)"
+frames=$(sed -n 's/^# frames //p' start.txt)
+[ "$(sed -n 4p start.txt)" = "# start-at 14250" ] || fail "start-at header: $(head -4 start.txt)"
+[ "$(head -c 6 start_window.txt)" = "14250 " ] || fail "the window began at $(head -1 start_window.txt)"
+[ "$frames" -gt 14300 ] || fail "the --start-at run ended at frame $frames, before the wrap"
+grep -q '^[0-9]* down 32$' start.txt || fail "no key recorded after the start"
+"$trace" --input start.txt --frames "$frames" >start_headless.txt ||
+  fail "stgame_trace refused the --start-at recording"
+cmp -s start_window.txt start_headless.txt ||
+  fail "headless --start-at replay differs: $(cmp start_window.txt start_headless.txt)"
+timeout -s KILL 60 "$game" --replay start.txt --frame-digests start_replayed.txt 2>replay.err
+[ $? = 0 ] || fail "the --start-at replay failed: $(cat replay.err)"
+cmp -s start_window.txt start_replayed.txt ||
+  fail "the window's --start-at replay differs: $(cmp start_window.txt start_replayed.txt)"
+echo "--start-at 14250: $((frames - 14249)) frames from the start frame, across the wrap, equal"

@@ -34,7 +34,7 @@ TEST_F(RecordingTest, WhatIsRecordedReadsBack) {
     {
         InputRecorder recorder;
         std::string error;
-        ASSERT_TRUE(recorder.Open(path, error)) << error;
+        ASSERT_TRUE(recorder.Open(path, 1, error)) << error;
         FrameCount = 0;
         recorder.KeyChanged(37, true); // before the first frame
         FrameCount = 41;
@@ -57,6 +57,31 @@ TEST_F(RecordingTest, WhatIsRecordedReadsBack) {
     EXPECT_EQ(recording.events[1].frame, 42);
     EXPECT_TRUE(recording.events[1].down);
     EXPECT_EQ(recording.events[1].vk, 32);
+    EXPECT_EQ(recording.startAt, 1);
+}
+
+// A run begun with --start-at says so after the version; older recordings
+// have no such line and start at frame 1.
+TEST_F(RecordingTest, StartAtIsRecordedInTheHeader) {
+    {
+        InputRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.Open(path, 500, error)) << error;
+        FrameCount = 499; // fast-forwarded
+        recorder.KeyChanged(32, true);
+        FrameCount = 600;
+    }
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "# VORTANIX input recording\n# edition a\n# version " VX_VERSION
+                    "\n# start-at 500\n500 down 32\n# frames 600\n");
+    Recording recording;
+    std::string error, warning;
+    ASSERT_TRUE(LoadRecording(path, recording, error, warning)) << error;
+    EXPECT_EQ(recording.startAt, 500);
+    EXPECT_EQ(recording.frames, 600);
+    ASSERT_EQ(recording.events.size(), 1u);
+    EXPECT_EQ(recording.events[0].frame, 500);
 }
 
 TEST_F(RecordingTest, BadRecordingsNameFileAndLine) {
@@ -87,6 +112,11 @@ TEST_F(RecordingTest, BadRecordingsNameFileAndLine) {
         {"bad event", header + "5 down 37\n6 sideways 37\n# frames 9\n", ":5: action must be"},
         {"bad key", header + "5 down 256\n# frames 9\n", ":4: key must be"},
         {"event far after the end", header + "12 down 37\n# frames 9\n", ": an event for frame 12"},
+        {"bad start", header + "# start-at 0\n# frames 9\n", ":4: expected '# start-at N'"},
+        {"start far away", header + "# start-at 143001\n# frames 200000\n",
+         ":4: expected '# start-at N' with N a whole number from 1 to 143000"},
+        {"ends before its start", header + "# start-at 20\n# frames 9\n",
+         ":5: the run ends at frame 9, before its start at frame 20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include "platform/FileRead.h"
 #include "tools/trace/Recorder.h"
 #include "tools/trace/Tee.h"
+#include "tools/trace/Unseen.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ bool ParseTraceArgs(int argc, char** argv, TraceOptions& o, std::string& error) 
                 return false;
             }
             o.secondEdition = v == "b";
+            o.editionGiven = true;
         } else if (arg == "--frames" || arg == "--from") {
             if (!value(v))
                 return false;
@@ -56,6 +58,7 @@ bool ParseTraceArgs(int argc, char** argv, TraceOptions& o, std::string& error) 
                 return false;
             }
             (arg == "--frames" ? o.frames : o.from) = n;
+            o.fromGiven = o.fromGiven || arg == "--from";
         } else if (arg == "--input") {
             if (!value(v))
                 return false;
@@ -72,7 +75,66 @@ bool ParseTraceArgs(int argc, char** argv, TraceOptions& o, std::string& error) 
     return true;
 }
 
-bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::string& error) {
+bool ParseRecordingHeader(std::string_view text, const std::string& path, RecordingHeader& header,
+                          std::string& error) {
+    header = RecordingHeader{};
+    std::vector<std::string_view> lines;
+    for (size_t start = 0; start < text.size() && lines.size() < 4;) {
+        size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    if (lines.empty() || lines[0] != RecordingMagic)
+        return true;
+    header.present = true;
+    auto bad = [&](size_t number, const std::string& why) {
+        error = path + ":" + std::to_string(number) + ": " + why;
+        return false;
+    };
+    if (lines.size() < 3)
+        return bad(lines.size() + 1, "the recording ends inside its header: it is truncated");
+    if (lines[1] != "# edition a" && lines[1] != "# edition b")
+        return bad(2, "expected '# edition a' or '# edition b', not '" + std::string(lines[1]) + "'");
+    header.secondEdition = lines[1].back() == 'b';
+    constexpr std::string_view version = "# version ";
+    if (!lines[2].starts_with(version))
+        return bad(3, "expected '# version <version>', not '" + std::string(lines[2]) + "'");
+    header.version = lines[2].substr(version.size());
+    header.lines = 3;
+    constexpr std::string_view startAt = "# start-at ";
+    if (lines.size() > 3 && lines[3].starts_with(startAt)) {
+        if (!ParseLong(lines[3].substr(startAt.size()), header.startAt) || header.startAt < 1 ||
+            header.startAt > MaxStartAt)
+            return bad(4, "expected '# start-at N' with N a whole number from 1 to " +
+                              std::to_string(MaxStartAt) + ", not '" + std::string(lines[3]) +
+                              "'");
+        header.lines = 4;
+    }
+    return true;
+}
+
+bool ApplyRecordingHeader(const RecordingHeader& header, const std::string& path,
+                          TraceOptions& options, std::string& error) {
+    if (!header.present)
+        return true;
+    if (options.editionGiven && options.secondEdition != header.secondEdition) {
+        error = std::string("--edition ") + (options.secondEdition ? "b" : "a") + ": " + path +
+                " is a recording of edition " + (header.secondEdition ? "b" : "a");
+        return false;
+    }
+    options.secondEdition = header.secondEdition;
+    if (!options.fromGiven)
+        options.from = header.startAt;
+    return true;
+}
+
+bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::string& error,
+                   RecordingHeader* header) {
     // Read as the game reads its assets: never blocking on a FIFO, only a
     // regular file, its size capped before it is read.
     std::vector<uint8_t> bytes;
@@ -81,9 +143,10 @@ bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::
         error = path + ": " + why;
         return false;
     }
-    return ParseKeyEvents(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path, events,
-        error);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    RecordingHeader unused;
+    return ParseRecordingHeader(text, path, header ? *header : unused, error) &&
+           ParseKeyEvents(text, path, events, error);
 }
 
 bool ParseKeyEvents(std::string_view text, const std::string& path, std::vector<KeyEvent>& events,
@@ -128,6 +191,14 @@ void DeliverKeyEvents(const std::vector<KeyEvent>& events, size_t& next, long fr
     for (; next < events.size() && events[next].frame <= frame; ++next) {
         const KeyEvent& e = events[next];
         DeliverKey(e.vk, e.down ? KeyAction::Down : KeyAction::Up);
+    }
+}
+
+void RunFramesUnseen(long last, const std::vector<KeyEvent>& events, size_t& next) {
+    Unseen unseen;
+    while (FrameCount < last) {
+        DeliverKeyEvents(events, next, static_cast<long>(FrameCount) + 1);
+        DrawFrame(unseen, unseen);
     }
 }
 

@@ -11,9 +11,11 @@
 int main(int argc, char** argv) {
     TraceOptions options;
     std::vector<KeyEvent> events;
+    RecordingHeader header;
     std::string error;
     if (!ParseTraceArgs(argc, argv, options, error) ||
-        (!options.input.empty() && !LoadKeyEvents(options.input, events, error))) {
+        (!options.input.empty() && (!LoadKeyEvents(options.input, events, error, &header) ||
+                                    !ApplyRecordingHeader(header, options.input, options, error)))) {
         std::fprintf(stderr,
                      "stgame_trace: %s\n"
                      "usage: stgame_trace [--edition a|b] [--frames N] [--input FILE] "

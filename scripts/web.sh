@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The browser build: scripts/web.sh NATIVE_BUILD WEB_BUILD SITE. The platform
 # libraries come from scripts/cross/build.sh emscripten (cached), the font
-# from the native build (make builds it); the site (index.html and
-# each edition's .js, .wasm and .data) is written to SITE, the node trace tool
-# to WEB_BUILD/bin.
+# from the native build (make builds it); the site (the page, each edition's
+# .js and .wasm, the data package both load) is written to SITE, the node
+# trace tool to WEB_BUILD/bin.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 native=$(realpath "${1:?usage: web.sh NATIVE_BUILD WEB_BUILD SITE}")

@@ -306,6 +306,11 @@ try:
     # --- The second edition starts too.
     open_page(browser, server.url + "index.html?b")
     check("the second edition paints", wait_for(lambda: paints(browser) > 5, 30))
+    fetched = browser.evaluate("performance.getEntriesByType('resource')"
+                               ".map(e => new URL(e.name).pathname.slice(1))")
+    check("with the data package the first one loaded",
+          "vortanix.data" in fetched and not [f for f in fetched if f.startswith("stgame_b.data")],
+          fetched)
 
     # --- A data file missing: the design's message in the page, and no game.
     # The test removes the file from the page's file system after the data

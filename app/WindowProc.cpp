@@ -93,14 +93,15 @@ void ApplyHeldUps(WindowContext& window, const SDL_Event* next) {
 
 // A key that stayed down over the focus loss but is no longer held, on the
 // keyboard or a pad, was let go while another window had the keys: it counts
-// as released now.
-void ReleaseKeysLetGoWhileAway(WindowContext& window) {
+// as released now. One still held stays down, its latch as it was, so the
+// space bar held all along fires no second volley.
+void ReleaseKeysLetGoWhileAway(WindowContext& window, SDL_Window* sdlWindow) {
     if (window.keyboardIgnored)
         return;
     if (window.gamepads)
         window.gamepads->Update(window);
     int count = 0;
-    const Uint8* state = window.keyboardState(&count);
+    const Uint8* state = window.keyboardState(sdlWindow, &count);
     bool held[256] = {};
     const Uint16 mod = static_cast<Uint16>(SDL_GetModState());
     for (int scancode = 0; state && scancode < count; ++scancode) {
@@ -127,7 +128,7 @@ void OnWindowEvent(WindowContext& window, const SDL_WindowEvent& event) {
             WindowInactive.store(1);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            ReleaseKeysLetGoWhileAway(window);
+            ReleaseKeysLetGoWhileAway(window, SDL_GetWindowFromID(event.windowID));
             WindowInactive.store(0);
             break;
         case SDL_WINDOWEVENT_EXPOSED:

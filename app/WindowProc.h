@@ -9,6 +9,7 @@
 #include "app/FrameClock.h"
 #include "app/Paint.h"
 #include "gfx/Device.h"
+#include "platform/HeldKeys.h"
 #include "sound/DShowHLP.h"
 
 // The two private events, registered by RegisterWindowEvents.
@@ -44,8 +45,9 @@ struct WindowContext {
     KeyEventSink* keyEvents = nullptr;
     FrameObserver* frames = nullptr;
     bool keyboardIgnored = false; // a replay: the keys leave the tables alone
-    // SDL_GetKeyboardState in the game; tests put their own keyboard here.
-    const Uint8* (*keyboardState)(int* count) = &SDL_GetKeyboardState;
+    // The keys physically down at focus-in, asked of the window system (SDL's
+    // own state has forgotten them); tests put their own keyboard here.
+    const Uint8* (*keyboardState)(SDL_Window* window, int* count) = &HeldKeyboardState;
     // Key-ups not yet applied: SDL makes up a release of every held key just
     // before it reports a focus loss, and only the next event tells.
     std::vector<SDL_KeyboardEvent> heldUps = {};

@@ -368,33 +368,44 @@ TEST_F(GamepadTest, TheStickSteersPastItsDeadZone) {
     EXPECT_EQ(KeyDown[40], 0);
 }
 
-// The keyboard's focus rule for the pad: a direction still held at focus-in
-// stays down (and the ship goes on moving), one let go while away is released.
-TEST_F(GamepadTest, ADirectionHeldOverAFocusLossStaysDown) {
+// The keyboard's focus rule for the pad: a direction or the button still held
+// at focus-in stays down (the ship goes on moving, no second volley), one let
+// go while away is released.
+TEST_F(GamepadTest, AControlHeldOverAFocusLossStaysDown) {
     struct Case {
         const char* what;
+        SDL_GameControllerButton button;
         bool heldAtFocusIn;
         const char* changes;
     } cases[] = {
-        {"held throughout", true, "37v "},
-        {"let go while away", false, "37v 37^ "},
+        {"a direction held throughout", SDL_CONTROLLER_BUTTON_DPAD_LEFT, true, "37v "},
+        {"a direction let go while away", SDL_CONTROLLER_BUTTON_DPAD_LEFT, false, "37v 37^ "},
+        {"the button held throughout", SDL_CONTROLLER_BUTTON_A, true, "32v "},
+        {"the button let go while away", SDL_CONTROLLER_BUTTON_A, false, "32v 32^ "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ResetGame();
         log.text.clear();
         Frames(2);
-        Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+        Button(c.button, true);
+        Frames(1);
+        const int shots = Flying();
         Focus(SDL_WINDOWEVENT_FOCUS_LOST);
         EXPECT_EQ(WindowInactive.load(), 1);
         if (!c.heldAtFocusIn)
-            Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+            Button(c.button, false);
         Focus(SDL_WINDOWEVENT_FOCUS_GAINED);
-        EXPECT_EQ(KeyDown[37], c.heldAtFocusIn ? 1 : 0);
+        const int vk = c.button == SDL_CONTROLLER_BUTTON_A ? 32 : 37;
+        EXPECT_EQ(KeyDown[vk], c.heldAtFocusIn ? 1 : 0);
         const float x0 = PlayerX;
         Frames(3);
-        EXPECT_EQ(PlayerX < x0, c.heldAtFocusIn);
+        if (vk == 37)
+            EXPECT_EQ(PlayerX < x0, c.heldAtFocusIn);
+        else
+            EXPECT_EQ(Flying(), shots) << "no second volley";
         EXPECT_EQ(log.text, c.changes);
-        Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+        Button(c.button, false);
     }
 }
 

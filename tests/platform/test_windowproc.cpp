@@ -48,7 +48,7 @@ SDL_Event Paint() {
 
 // The keyboard as SDL sees it at focus-in.
 Uint8 HeldKeys[SDL_NUM_SCANCODES];
-const Uint8* HeldKeyState(int* count) {
+const Uint8* HeldKeyState(SDL_Window*, int* count) {
     *count = SDL_NUM_SCANCODES;
     return HeldKeys;
 }

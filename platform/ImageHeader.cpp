@@ -30,25 +30,136 @@ bool JpegHeader(const Bytes& b, Header& h, std::string& why) {
         why = "truncated JPEG: no end of image";
         return false;
     }
-    // Walk the markers up to the first start of frame.
+    // Walk the markers up to the first start of frame. Any number of 0xFF
+    // fill bytes may come before a marker.
     size_t at = 2;
     for (;;) {
+        while (b.U8(at) == 0xFF && b.U8(at + 1) == 0xFF)
+            ++at;
         if (!b.Has(at, 4) || b.U8(at) != 0xFF) {
             why = "truncated or corrupt JPEG: no frame header";
             return false;
         }
         const uint8_t kind = b.U8(at + 1);
         if (kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC) {
-            if (!b.Has(at, 9)) {
+            if (!b.Has(at, 10)) {
                 why = "truncated JPEG frame header";
                 return false;
             }
             h.height = b.Be16(at + 5);
             h.width = b.Be16(at + 7);
+            h.frameAt = at;
+            h.cmyk = b.U8(at + 9) == 4;
             return true;
         }
         at += 2 + b.Be16(at + 2);
     }
+}
+
+// The scans after the frame header: each a marker segment, then its coded
+// data up to the next marker that is not a restart marker.
+bool JpegScans(const Bytes& b, const Header& h, std::string& why) {
+    const uint8_t* data = b.Data();
+    const size_t size = b.Size();
+    size_t at = h.frameAt, scans = 0;
+    while (at + 1 < size) {
+        if (data[at] != 0xFF || data[at + 1] == 0xFF || data[at + 1] == 0) {
+            ++at; // fill bytes, or bytes the decoder skips with a warning
+            continue;
+        }
+        const uint8_t kind = data[at + 1];
+        if (kind == 0xD9)
+            break;
+        if ((kind >= 0xD0 && kind <= 0xD7) || kind == 0x01) {
+            at += 2;
+            continue;
+        }
+        const size_t length = b.Be16(at + 2);
+        at += 2 + length;
+        if (kind != 0xDA)
+            continue;
+        if (++scans > MaxJpegScans) {
+            why = "the JPEG picture has more than " + std::to_string(MaxJpegScans) +
+                  " scans, far more than a real one has (a progressive JPEG has about 10)";
+            return false;
+        }
+        // The coded data: a 0xFF in it is followed by 0 (a data byte) or by
+        // a restart marker.
+        for (;;) {
+            const void* next = at < size ? std::memchr(data + at, 0xFF, size - at) : nullptr;
+            if (!next) {
+                at = size;
+                break;
+            }
+            at = static_cast<size_t>(static_cast<const uint8_t*>(next) - data);
+            const uint8_t after = b.U8(at + 1);
+            if (after != 0 && !(after >= 0xD0 && after <= 0xD7))
+                break;
+            at += 2;
+        }
+    }
+    return true;
+}
+
+// QOI: the chunks, each one to five bytes, must cover every pixel before the
+// eight bytes of the end marker.
+bool QoiChunks(const Bytes& b, const Header& h, std::string& why) {
+    const uint64_t pixels = h.width * h.height;
+    const uint8_t* data = b.Data();
+    const size_t end = b.Size() >= 22 ? b.Size() - 8 : 14;
+    uint64_t covered = 0;
+    size_t at = 14;
+    while (covered < pixels && at < end) {
+        const uint8_t op = data[at];
+        if (op == 0xFE)
+            at += 4, covered += 1;
+        else if (op == 0xFF)
+            at += 5, covered += 1;
+        else if ((op & 0xC0) == 0xC0)
+            at += 1, covered += (op & 0x3F) + 1u;
+        else if ((op & 0xC0) == 0x80)
+            at += 2, covered += 1;
+        else
+            at += 1, covered += 1;
+    }
+    if (covered < pixels || at > end) {
+        why = "truncated QOI: its data ends after " + std::to_string(std::min(covered, pixels)) +
+              " of the " + std::to_string(pixels) + " pixels its header gives";
+        return false;
+    }
+    return true;
+}
+
+// TGA: the colour map and then the pixels, stored or run-length coded; runs
+// may cross rows, and the decoder reads only what the picture needs.
+bool TgaPixels(const Bytes& b, const Header& h, std::string& why) {
+    const uint8_t type = b.U8(2);
+    const uint64_t bpp = (b.U8(16) + 7u) / 8;
+    uint64_t at = 18 + uint64_t{b.U8(0)};
+    if (b.U8(1) == 1)
+        at += uint64_t{b.Le16(5)} * ((b.U8(7) + 7u) / 8);
+    const uint64_t pixels = h.width * h.height, size = b.Size();
+    uint64_t covered = 0;
+    if (type < 8) {
+        covered = at <= size ? std::min(pixels, (size - at) / bpp) : 0;
+    } else {
+        while (covered < pixels && at < size) {
+            const uint8_t packet = b.U8(at++);
+            const uint64_t count = (packet & 0x7Fu) + 1;
+            const uint64_t used = std::min(count, pixels - covered);
+            const uint64_t bytes = packet & 0x80 ? bpp : used * bpp;
+            if (bytes > size - at)
+                break;
+            at += bytes;
+            covered += used;
+        }
+    }
+    if (covered < pixels) {
+        why = "truncated TGA: its data ends after " + std::to_string(covered) + " of the " +
+              std::to_string(pixels) + " pixels its header gives";
+        return false;
+    }
+    return true;
 }
 
 bool BmpHeader(const Bytes& b, Header& h, std::string& why) {
@@ -240,6 +351,19 @@ bool ReadHeader(const Bytes& b, Header& h, std::string& why) {
 bool SizeAllowed(uint64_t width, uint64_t height) {
     return width <= MaxPictureSide && height <= MaxPictureSide &&
            width * height * 4 <= MaxPicturePixelBytes;
+}
+
+bool DataComplete(const Bytes& b, const Header& h, std::string& why) {
+    switch (h.format) {
+        case Format::Jpeg:
+            return JpegScans(b, h, why);
+        case Format::Qoi:
+            return QoiChunks(b, h, why);
+        case Format::Tga:
+            return TgaPixels(b, h, why);
+        default:
+            return true; // their decoders fail on a short read
+    }
 }
 
 } // namespace imagefile

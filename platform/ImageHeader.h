@@ -39,7 +39,15 @@ inline const char* FormatName(Format format) {
 struct Header {
     Format format{};
     uint64_t width = 0, height = 0;
+    // JPEG: where its frame header is, and whether its colours are CMYK.
+    size_t frameAt = 0;
+    bool cmyk = false;
 };
+
+// More scans than a progressive JPEG has (ten, or a few dozen at most): each
+// scan is a pass over the whole picture, so a file of empty ones would decode
+// for hours.
+constexpr unsigned MaxJpegScans = 256;
 
 // Bounds-checked reads of the file's bytes.
 class Bytes {
@@ -67,5 +75,11 @@ private:
 bool ReadHeader(const Bytes& b, Header& h, std::string& why);
 
 bool SizeAllowed(uint64_t width, uint64_t height);
+
+// Whether the file holds all the data its header promises, walked without
+// decoding: a JPEG's scans (counted, at most MaxJpegScans), a QOI's chunks
+// and a TGA's pixels, whose decoders would draw a cut or lying file from
+// missing data instead of failing. Run after the size check.
+bool DataComplete(const Bytes& b, const Header& h, std::string& why);
 
 } // namespace imagefile

@@ -168,6 +168,21 @@ SDL_Surface* DecodeWithSdl(Format format, SDL_RWops* rw) {
     return nullptr;
 }
 
+// SDL_image hands a CMYK JPEG over as its four channels taken for yellow,
+// magenta, cyan and black in the places of red, green, blue and alpha. The
+// values are inverted as Adobe's files store them (255 is no ink), which is
+// how libjpeg-turbo's own conversion reads them too.
+void CmykToRgb(ImageFrame& frame) {
+    uint8_t* p = frame.pixels.data();
+    for (size_t x = 0; x + 4 <= frame.pixels.size(); x += 4) {
+        const unsigned y = p[x], m = p[x + 1], c = p[x + 2], k = p[x + 3];
+        p[x] = static_cast<uint8_t>((c * k + 127) / 255);
+        p[x + 1] = static_cast<uint8_t>((m * k + 127) / 255);
+        p[x + 2] = static_cast<uint8_t>((y * k + 127) / 255);
+        p[x + 3] = 255;
+    }
+}
+
 bool DecodeOther(Format format, const Header& header, const uint8_t* data, size_t size,
                  ImageFrame& frame, std::string& why) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
@@ -212,6 +227,8 @@ bool DecodeOther(Format format, const Header& header, const uint8_t* data, size_
                     size_t(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
+    if (header.cmyk)
+        CmykToRgb(frame);
     return true;
 }
 
@@ -259,6 +276,8 @@ bool DecodeImage(const uint8_t* data, size_t size, ImageFrame& frame, std::strin
               std::to_string(MaxPictureSide) + " a side or 256 MiB that a picture may have";
         return false;
     }
+    if (!DataComplete(bytes, header, why))
+        return false;
     const bool decoded = header.format == Format::Png
                              ? DecodePng(data, size, frame, why)
                              : DecodeOther(header.format, header, data, size, frame, why);

@@ -6,9 +6,11 @@
 #include "Fixtures.h"
 #include "platform/ImageLoad.h"
 
+#include <jpeglib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -30,12 +32,70 @@ Loaded Load(const std::string& name) {
     return l;
 }
 
+struct DecodeResult {
+    bool ok = false;
+    ImageFrame frame;
+    std::string why;
+};
+
 // A well-formed GIF of 3 x 2 red pixels: GIF is refused whole, as its decoder
 // is not safe on damaged ones.
 const std::vector<uint8_t> RedGif = {
     0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0, 0x00, 0x00, 0xff, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
     0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x02, 0x02, 0x84, 0x5f, 0x00, 0x3b};
+
+// A JPEG from libjpeg: 3 components (RGB samples) or 4 (CMYK, inverted as
+// Adobe's files store them), in the given scans when there are any.
+std::vector<uint8_t> EncodeJpeg(int width, int height, int components,
+                                const std::vector<uint8_t>& samples,
+                                const std::vector<jpeg_scan_info>& scans = {}) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr errors;
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = static_cast<JDIMENSION>(width);
+    c.image_height = static_cast<JDIMENSION>(height);
+    c.input_components = components;
+    c.in_color_space = components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    if (!scans.empty()) {
+        c.scan_info = scans.data();
+        c.num_scans = static_cast<int>(scans.size());
+    }
+    jpeg_start_compress(&c, TRUE);
+    for (int y = 0; y < height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(&samples[size_t(y) * width * components]);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// A QOI of chunks that each give one pixel whole.
+std::vector<uint8_t> EncodeQoi(uint32_t width, uint32_t height, const std::vector<Rgba>& px) {
+    std::vector<uint8_t> q = {'q', 'o', 'i', 'f'};
+    for (uint32_t v : {width, height})
+        q.insert(q.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    q.insert(q.end(), {4, 0});
+    for (const Rgba& p : px)
+        q.insert(q.end(), {0xFF, p.r, p.g, p.b, p.a});
+    q.insert(q.end(), {0, 0, 0, 0, 0, 0, 0, 1});
+    return q;
+}
+
+DecodeResult Decode(const std::vector<uint8_t>& bytes) {
+    DecodeResult r;
+    r.ok = DecodeImage(bytes.data(), bytes.size(), r.frame, r.why);
+    return r;
+}
 
 } // namespace
 
@@ -264,4 +324,128 @@ TEST(LoadImageFrame, ReadsOtherFormats) {
                   (std::vector<uint8_t>{255, 0, 0, 255}))
             << file;
     }
+}
+
+// The decoders of JPEG, QOI and TGA draw missing data from nothing (grey,
+// the last pixel, uninitialised memory) instead of failing: what the header
+// promises is checked against the file first. Each good file loads; each
+// cut or lying one is refused with the reason.
+TEST(LoadImageFrame, RefusesPicturesWhoseDataFallsShort) {
+    std::vector<Rgba> px;
+    for (int i = 0; i < 16 * 16; ++i)
+        px.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 255});
+    const std::vector<uint8_t> qoi = EncodeQoi(16, 16, px);
+    std::vector<uint8_t> lyingQoi(qoi.begin(), qoi.begin() + 14);
+    lyingQoi[6] = 0x20, lyingQoi[7] = 0, lyingQoi[10] = 0x20, lyingQoi[11] = 0; // 8192 x 8192
+    lyingQoi.insert(lyingQoi.end(), {0, 0, 0, 0, 0, 0, 0, 1});
+    // A TGA of 16 x 16 grey pixels: stored, and run-length coded as sixteen
+    // runs of 16 (whose last crosses nothing) or as runs that cross rows.
+    std::vector<uint8_t> tga = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 16, 0, 8, 0x20};
+    std::vector<uint8_t> rle = tga, crossing = tga;
+    rle[2] = crossing[2] = 11;
+    for (int i = 0; i < 256; ++i)
+        tga.push_back(uint8_t(i));
+    for (int i = 0; i < 16; ++i)
+        rle.insert(rle.end(), {0x8F, uint8_t(i * 16)});
+    // 100 raw pixels, then a run of 128, then 28 raw: rows crossed both ways.
+    crossing.push_back(99);
+    for (int i = 0; i < 100; ++i)
+        crossing.push_back(uint8_t(i));
+    crossing.insert(crossing.end(), {0xFF, 100, 27});
+    for (int i = 0; i < 28; ++i)
+        crossing.push_back(uint8_t(i));
+    auto cut = [](const std::vector<uint8_t>& v, size_t keep) {
+        return std::vector<uint8_t>(v.begin(), v.begin() + static_cast<long>(keep));
+    };
+    std::vector<uint8_t> rleHalf = cut(rle, rle.size() / 2);
+    std::vector<uint8_t> crossingShort = cut(crossing, crossing.size() - 1);
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* refusal; // null: loads
+    } cases[] = {
+        {"qoi", qoi, nullptr},
+        {"qoi cut in half", cut(qoi, qoi.size() / 2), "truncated QOI: its data ends after"},
+        {"qoi without its end marker", cut(qoi, qoi.size() - 8), "of the 256 pixels"},
+        {"22-byte qoi of 8192 x 8192", lyingQoi, "ends after 0 of the 67108864 pixels"},
+        {"tga", tga, nullptr},
+        {"tga cut in half", cut(tga, tga.size() / 2), "truncated TGA: its data ends after 119"},
+        {"rle tga", rle, nullptr},
+        {"rle tga runs crossing rows", crossing, nullptr},
+        {"rle tga of half the pixels", rleHalf, "truncated TGA: its data ends after 48 of"},
+        {"rle tga missing a byte", crossingShort, "ends after 228 of the 256 pixels"},
+    };
+    for (const Case& c : cases) {
+        const DecodeResult r = Decode(c.bytes);
+        if (!c.refusal) {
+            EXPECT_TRUE(r.ok) << c.name << ": " << r.why;
+            EXPECT_EQ(r.frame.width, 16) << c.name;
+        } else {
+            EXPECT_FALSE(r.ok) << c.name;
+            EXPECT_NE(r.why.find(c.refusal), std::string::npos) << c.name << ": " << r.why;
+        }
+    }
+    const DecodeResult q = Decode(qoi);
+    ASSERT_EQ(q.frame.pixels.size(), px.size() * 4);
+    EXPECT_EQ(
+        (std::vector<uint8_t>(q.frame.pixels.begin() + 4 * 17, q.frame.pixels.begin() + 4 * 18)),
+        (std::vector<uint8_t>{17, 238, 119, 255}));
+    const DecodeResult t = Decode(crossing);
+    ASSERT_EQ(t.frame.pixels.size(), 256u * 4);
+    EXPECT_EQ(t.frame.pixels[4 * 99], 99);   // the last raw pixel
+    EXPECT_EQ(t.frame.pixels[4 * 227], 100); // the run's last
+    EXPECT_EQ(t.frame.pixels[4 * 255], 27);  // the last of the picture
+}
+
+// Real JPEGs that are not plain baseline ones: progressive, with fill bytes
+// before a marker, CMYK; and a progressive one of more scans than the limit.
+TEST(LoadImageFrame, ReadsProgressiveCmykAndPaddedJpegsAndBoundsTheScans) {
+    constexpr int W = 32, H = 16;
+    std::vector<uint8_t> rgb, cmyk;
+    for (int i = 0; i < W * H; ++i) {
+        rgb.insert(rgb.end(), {200, 40, 30});
+        cmyk.insert(cmyk.end(), {255, 0, 0, 255}); // Adobe's inverted: no cyan, no black
+    }
+    const std::vector<uint8_t> baseline = EncodeJpeg(W, H, 3, rgb);
+    // libjpeg's own progressive script (ten scans), and one scan per
+    // coefficient and bit of each component: valid, and far beyond any.
+    std::vector<jpeg_scan_info> ten = {{3, {0, 1, 2, 0}, 0, 0, 0, 1}, {1, {0}, 1, 5, 0, 2},
+                                       {1, {2}, 1, 63, 0, 1},         {1, {1}, 1, 63, 0, 1},
+                                       {1, {0}, 6, 63, 0, 2},         {1, {0}, 1, 63, 2, 1},
+                                       {3, {0, 1, 2, 0}, 0, 0, 1, 0}, {1, {2}, 1, 63, 1, 0},
+                                       {1, {1}, 1, 63, 1, 0},         {1, {0}, 1, 63, 1, 0}};
+    std::vector<jpeg_scan_info> many = {{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
+    for (int component = 0; component < 3; ++component)
+        for (int k = 1; k < 64; ++k) {
+            many.push_back({1, {component}, k, k, 0, 1});
+            many.push_back({1, {component}, k, k, 1, 0});
+        }
+    // Two extra 0xFF before the frame header.
+    std::vector<uint8_t> padded = baseline;
+    for (size_t at = 2; at + 1 < padded.size(); at += 2 + (padded[at + 2] << 8 | padded[at + 3]))
+        if (padded[at + 1] == 0xC0) {
+            padded.insert(padded.begin() + static_cast<long>(at), {0xFF, 0xFF});
+            break;
+        }
+    ASSERT_GT(padded.size(), baseline.size());
+
+    for (const auto& [name, bytes] : std::vector<std::pair<const char*, std::vector<uint8_t>>>{
+             {"baseline", baseline},
+             {"progressive", EncodeJpeg(W, H, 3, rgb, ten)},
+             {"fill bytes", padded},
+             {"cmyk", EncodeJpeg(W, H, 4, cmyk)}}) {
+        const DecodeResult r = Decode(bytes);
+        ASSERT_TRUE(r.ok) << name << ": " << r.why;
+        ASSERT_EQ(r.frame.pixels.size(), size_t{W} * H * 4) << name;
+        const uint8_t* p = &r.frame.pixels[4 * (W * 8 + 16)];
+        const uint8_t want[4] = {uint8_t(std::string(name) == "cmyk" ? 255 : 200),
+                                 uint8_t(std::string(name) == "cmyk" ? 0 : 40),
+                                 uint8_t(std::string(name) == "cmyk" ? 0 : 30), 255};
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(p[c], want[c], 4) << name << " channel " << c;
+    }
+    const DecodeResult r = Decode(EncodeJpeg(W, H, 3, rgb, many));
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.why.find("more than 256 scans"), std::string::npos) << r.why;
 }

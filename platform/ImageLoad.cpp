@@ -257,6 +257,13 @@ void Premultiply(ImageFrame& frame) {
             p[x + c] = static_cast<uint8_t>(Scale255(p[x + c], p[x + 3]));
 }
 
+// What each decoder hands over: libtiff's RGBA reader premultiplies the
+// colours itself (it scales straight alpha and keeps premultiplied alpha as
+// stored); libpng and SDL_image's other decoders give straight alpha.
+bool ArrivesPremultiplied(Format format) {
+    return format == Format::Tiff;
+}
+
 } // namespace
 
 bool DecodeImage(const uint8_t* data, size_t size, ImageFrame& frame, std::string& why) {
@@ -283,7 +290,8 @@ bool DecodeImage(const uint8_t* data, size_t size, ImageFrame& frame, std::strin
                              : DecodeOther(header.format, header, data, size, frame, why);
     if (!decoded)
         return false;
-    Premultiply(frame);
+    if (!ArrivesPremultiplied(header.format))
+        Premultiply(frame);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <webp/encode.h>
 
 #include "Fixtures.h"
 #include "platform/ImageLoad.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -448,4 +450,124 @@ TEST(LoadImageFrame, ReadsProgressiveCmykAndPaddedJpegsAndBoundsTheScans) {
     const DecodeResult r = Decode(EncodeJpeg(W, H, 3, rgb, many));
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.why.find("more than 256 scans"), std::string::npos) << r.why;
+namespace {
+
+// One picture in every format that carries alpha, written here byte by byte
+// where the format is simple and by its own library where it is not.
+void Put16(std::vector<uint8_t>& out, unsigned v) {
+    out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)});
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+}
+
+std::vector<uint8_t> Tga(int w, int h, const std::vector<Rgba>& px) {
+    // True colour, 8 alpha bits, top row first.
+    std::vector<uint8_t> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put16(out, w);
+    Put16(out, h);
+    out.insert(out.end(), {32, 0x28});
+    for (const Rgba& p : px)
+        out.insert(out.end(), {p.b, p.g, p.r, p.a});
+    return out;
+}
+
+// Uncompressed RGBA in one strip; `associated` says the colours are stored
+// premultiplied (extra sample 1) rather than straight (2).
+std::vector<uint8_t> Tiff(int w, int h, const std::vector<uint8_t>& rgba, bool associated) {
+    std::vector<uint8_t> out = {'I', 'I', 42, 0};
+    const uint32_t pixels = 8, ifd = pixels + uint32_t(rgba.size()), entries = 11;
+    const uint32_t bits = ifd + 2 + entries * 12 + 4;
+    Put32(out, ifd);
+    out.insert(out.end(), rgba.begin(), rgba.end());
+    Put16(out, entries);
+    auto entry = [&](unsigned tag, unsigned type, uint32_t count, uint32_t value) {
+        Put16(out, tag);
+        Put16(out, type);
+        Put32(out, count);
+        Put32(out, value);
+    };
+    const unsigned Short = 3, Long = 4;
+    entry(256, Long, 1, uint32_t(w));
+    entry(257, Long, 1, uint32_t(h));
+    entry(258, Short, 4, bits);
+    entry(259, Short, 1, 1);  // no compression
+    entry(262, Short, 1, 2);  // RGB
+    entry(273, Long, 1, pixels);
+    entry(277, Short, 1, 4);
+    entry(278, Long, 1, uint32_t(h));
+    entry(279, Long, 1, uint32_t(rgba.size()));
+    entry(284, Short, 1, 1);  // samples interleaved
+    entry(338, Short, 1, associated ? 1 : 2);
+    Put32(out, 0);
+    for (int i = 0; i < 4; ++i)
+        Put16(out, 8);
+    return out;
+}
+
+std::vector<uint8_t> Bmp(int w, int h, const std::vector<Rgba>& px, const std::filesystem::path& path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s)
+        return {};
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &px[size_t(y) * w], size_t(w) * 4);
+    const bool saved = SDL_SaveBMP(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return saved ? ReadBytes(path) : std::vector<uint8_t>{};
+}
+
+std::vector<uint8_t> Webp(int w, int h, const std::vector<Rgba>& px) {
+    uint8_t* encoded = nullptr;
+    const size_t size = WebPEncodeLosslessRGBA(reinterpret_cast<const uint8_t*>(px.data()), w, h,
+                                               w * 4, &encoded);
+    std::vector<uint8_t> out(encoded, encoded + size);
+    WebPFree(encoded);
+    return out;
+}
+
+} // namespace
+
+// Each decoder hands its pixels over in its own way (libtiff's premultiplied,
+// the others' straight): whichever the file, the frame holds the same bytes
+// as the PNG of the picture, premultiplied once.
+TEST(LoadImageFrame, EveryFormatWithAlphaGivesThePngsPixels) {
+    TempFolder dir;
+    constexpr int w = 16, h = 16;
+    std::vector<Rgba> px;
+    for (int i = 0; i < w * h; ++i) // every alpha, colours spread over the range
+        px.push_back(Rgba{uint8_t(255 - i), uint8_t(i * 7 + 3), uint8_t(i * 53 + 200), uint8_t(i)});
+    WritePng(dir.Path() / "picture.png", w, h, px, true);
+    const std::vector<uint8_t> png = ReadBytes(dir.Path() / "picture.png");
+    ImageFrame expected;
+    std::string why;
+    ASSERT_TRUE(DecodeImage(png.data(), png.size(), expected, why)) << why;
+    ASSERT_EQ(expected.pixels[220 * 4 + 3], 220);
+    std::vector<uint8_t> straight(px.size() * 4);
+    std::memcpy(straight.data(), px.data(), straight.size());
+
+    const struct {
+        const char* format;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"TGA", Tga(w, h, px)},
+        {"32-bit BMP", Bmp(w, h, px, dir.Path() / "picture.bmp")},
+        {"lossless WebP", Webp(w, h, px)},
+        {"TIFF, straight alpha", Tiff(w, h, straight, false)},
+        {"TIFF, premultiplied alpha", Tiff(w, h, expected.pixels, true)},
+        {"QOI", EncodeQoi(w, h, px)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        ImageFrame frame;
+        ASSERT_TRUE(DecodeImage(c.bytes.data(), c.bytes.size(), frame, why)) << why;
+        ASSERT_EQ(frame.width, w);
+        ASSERT_EQ(frame.height, h);
+        int differ = 0, first = -1;
+        for (size_t i = 0; i < frame.pixels.size(); ++i)
+            if (frame.pixels[i] != expected.pixels[i] && differ++ == 0)
+                first = int(i);
+        EXPECT_EQ(differ, 0) << "first at pixel " << first / 4 << ", byte " << first % 4 << ": "
+                             << int(frame.pixels[size_t(first)]) << " for the PNG's "
+                             << int(expected.pixels[size_t(first)]);
+    }
 }

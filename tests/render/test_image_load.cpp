@@ -450,6 +450,8 @@ TEST(LoadImageFrame, ReadsProgressiveCmykAndPaddedJpegsAndBoundsTheScans) {
     const DecodeResult r = Decode(EncodeJpeg(W, H, 3, rgb, many));
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.why.find("more than 256 scans"), std::string::npos) << r.why;
+}
+
 namespace {
 
 // One picture in every format that carries alpha, written here byte by byte

@@ -8,7 +8,7 @@
 namespace {
 
 // Enemy colours: dark hulls in reds and violets, hot orange vents. The player
-// side is light metal with blue glass and cyan engines.
+// ship is near-white metal with a green accent, its options dark slate.
 struct Palette {
     Rgb hull, wing, trim, vent, core;
 };
@@ -648,29 +648,35 @@ void DrawFighter(cairo_t* cr, double ox, double oy) {
     cairo_restore(cr);
 }
 
+// The player's own accent: no other sprite and no bullet has this green.
+const Rgb kPlayerAccent = Hex(0x30FF8A);
+
+// The brightest thing on the screen: near-white metal in a dark outline, the
+// accent in its canopy, stripes, wing lights and exhausts, and a faint aura
+// of it that finds the ship in a crowd of bullets.
 void DrawPlayerShip(cairo_t* cr, double ox, double oy) {
     const double cx = ox + 25;
-    const Rgb metal = Hex(0xC8D2DE);
-    const Rgb cyan = Hex(0x40E8FF);
-    const Rgb blue = Hex(0x2A90FF);
+    const Rgb metal = Hex(0xF2F6FB);
+    const Rgb accent = kPlayerAccent;
     cairo_save(cr);
     cairo_rectangle(cr, ox + 2, oy + 2, 46, 96);
     cairo_clip(cr);
+    GlowEllipse(cr, cx, oy + 52, 21, 40, accent, 0.14);
     for (double dx : {-12.0, 12.0})
-        Plume(cr, cx + dx, oy + 81, 5, 17, cyan, +1);
-    Plume(cr, cx, oy + 82, 4.5, 14, cyan, +1);
+        Plume(cr, cx + dx, oy + 81, 6, 16, accent, +1);
+    Plume(cr, cx, oy + 82, 5, 13, accent, +1);
     for (int side : {1, -1}) {
         PolyPath(cr, Flip({{7, 42}, {22, 62}, {23, 73}, {16, 75}, {7, 68}}, cx, oy, side));
-        Part(cr, Hex(0xA8B4C4), 1.0);
+        Part(cr, Hex(0xDDE5EF), 1.0, 0.7);
         cairo_move_to(cr, cx + side * 10, oy + 51);
         cairo_line_to(cr, cx + side * 21, oy + 66);
-        cairo_set_line_width(cr, 1.5);
-        SetRgb(cr, blue, 0.95);
+        cairo_set_line_width(cr, 2.2);
+        SetRgb(cr, accent);
         cairo_stroke(cr);
-        Glow(cr, cx + side * 22, oy + 71, 2.5, cyan, 0.9);
-        Pod(cr, cx + side * 12, oy + 50, oy + 82, 7, Hex(0x9AA6B8));
+        Glow(cr, cx + side * 22, oy + 71, 3.5, accent, 1.0);
+        Pod(cr, cx + side * 12, oy + 50, oy + 82, 7, Hex(0xD4DDE8));
         RoundRect(cr, cx + side * 12 - 3, oy + 77, 6, 4, 1);
-        SetRgb(cr, Hex(0xC8FAFF));
+        SetRgb(cr, Mix(accent, kWhite, 0.6));
         cairo_fill(cr);
     }
     MirrorPath(cr, cx,
@@ -681,56 +687,57 @@ void DrawPlayerShip(cairo_t* cr, double ox, double oy) {
                 {9, oy + 70},
                 {7, oy + 80},
                 {0, oy + 83}});
-    Part(cr, metal, 1.0);
+    Part(cr, metal, 1.0, 0.6);
     Groove(cr, cx - 8, oy + 54, cx + 8, oy + 54, 0.7);
     Groove(cr, cx - 8, oy + 66, cx + 8, oy + 66, 0.7);
-    cairo_move_to(cr, cx, oy + 9);
-    cairo_line_to(cr, cx, oy + 19);
-    cairo_set_line_width(cr, 1.2);
-    SetRgb(cr, blue, 0.9);
+    cairo_move_to(cr, cx, oy + 8);
+    cairo_line_to(cr, cx, oy + 20);
+    cairo_set_line_width(cr, 1.6);
+    SetRgb(cr, accent);
     cairo_stroke(cr);
-    // The canopy: blue glass in a dark frame with a glint at its top-left.
-    EllipsePath(cr, cx, oy + 32, 4.2, 10);
-    SetRgb(cr, Hex(0x1A2A40));
+    // The canopy: glowing accent glass in a dark frame, a glint at its top-left.
+    EllipsePath(cr, cx, oy + 32, 4.6, 10.5);
+    SetRgb(cr, Hex(0x08261A));
     cairo_fill(cr);
-    EllipsePath(cr, cx, oy + 32, 3.3, 8.8);
-    cairo_pattern_t* p = cairo_pattern_create_linear(cx - 3, oy + 24, cx + 3, oy + 42);
-    AddStop(p, 0, Hex(0xD8F4FF));
-    AddStop(p, 0.3, Hex(0x3A9CFF));
-    AddStop(p, 1, Hex(0x0A2060));
+    EllipsePath(cr, cx, oy + 32, 3.6, 9.2);
+    cairo_pattern_t* p = cairo_pattern_create_linear(cx - 3, oy + 23, cx + 3, oy + 42);
+    AddStop(p, 0, Hex(0xE8FFF2));
+    AddStop(p, 0.35, accent);
+    AddStop(p, 1, Hex(0x06603A));
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
-    GlowEllipse(cr, cx - 1.2, oy + 28, 1.2, 3, Hex(0xFFFFFF), 0.8);
+    Glow(cr, cx, oy + 32, 9, accent, 0.35);
+    GlowEllipse(cr, cx - 1.2, oy + 27, 1.2, 3, kWhite, 0.8);
     cairo_restore(cr);
 }
 
+// Plainly the ship's followers: darker slate metal, a dim steel eye with no
+// glow and a faint exhaust, none of the ship's accent.
 void DrawOptionPod(cairo_t* cr, double ox, double oy) {
     const double cx = ox + 25, cy = oy + 36;
-    const Rgb green = Hex(0x50FF90);
     cairo_save(cr);
     cairo_rectangle(cr, ox + 2, oy + 2, 46, 66);
     cairo_clip(cr);
-    Plume(cr, cx, oy + 58, 4, 8, Hex(0x40E8FF), +1);
+    Plume(cr, cx, oy + 58, 3.5, 7, Hex(0x3A6A7A), +1);
     for (int side : {1, -1}) {
         PolyPath(cr, Flip({{8, 30}, {20, 42}, {21, 56}, {15, 56}, {8, 50}}, cx, oy, side));
-        Part(cr, Hex(0xA0ACBC), 1.0);
+        Part(cr, Hex(0x3A4656), 1.0, 0.7);
     }
     MirrorPath(
         cr, cx,
         {{0, oy + 8}, {5, oy + 12}, {10, oy + 26}, {11, oy + 46}, {7, oy + 58}, {0, oy + 60}});
-    Part(cr, Hex(0xC0CAD6), 1.0);
+    Part(cr, Hex(0x4A5668), 1.0, 0.7);
     cairo_arc(cr, cx, cy, 7.5, 0, 2 * M_PI);
-    SetRgb(cr, Hex(0x0A2018));
+    SetRgb(cr, Hex(0x0A1016));
     cairo_fill(cr);
     cairo_pattern_t* p = cairo_pattern_create_radial(cx - 2, cy - 2, 0, cx, cy, 6.5);
-    AddStop(p, 0, Hex(0xF0FFF4));
-    AddStop(p, 0.4, green);
-    AddStop(p, 1, Hex(0x0A6030));
+    AddStop(p, 0, Hex(0x90A6BA));
+    AddStop(p, 0.4, Hex(0x40566C));
+    AddStop(p, 1, Hex(0x141E28));
     cairo_arc(cr, cx, cy, 6.5, 0, 2 * M_PI);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
-    Glow(cr, cx, cy, 13, green, 0.45);
     cairo_restore(cr);
 }

@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Shell.h"
+#include "app/StartingConsole.h"
 #include "game/World.h"
 
 #ifndef VX_SECOND_EDITION
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
     SecondEdition = VX_SECOND_EDITION != 0;
+    UseStartingConsole();
     ShellOptions options;
     // Nothing is started before the command line is known to be good.
     int exitCode = ParseCommandLine(argc, argv, options, stdout, stderr);

@@ -14,7 +14,7 @@ check() { local what=$1; shift; if "$@"; then echo "ok: $what"; else fail "$what
 unzip -q "$zip" -d "$work" || { echo "FAIL: cannot unpack $zip"; exit 1; }
 check "one folder, $name" [ "$(ls "$work")" = "$name" ]
 root=$work/$name
-for file in stgame_a.exe stgame_b.exe stgame_trace.exe README.txt LICENSE.txt \
+for file in stgame_a.exe stgame_b.exe tools/stgame_trace.exe README.txt LICENSE.txt \
   images/back01.png images/jiki1.png \
   sound/bgm01.mp3 sound/bgm02.mp3 sound/bgm03.mp3 sound/bom2.mp3 sound/SHOT.mp3 sound/Loc2.mp3 \
   fonts/NotoSansCJKjp-Bold-subset.otf fonts/OFL.txt; do
@@ -27,12 +27,12 @@ done
 check "the font's licence is the OFL" grep -q "SIL OPEN FONT LICENSE Version 1.1" "$root/fonts/OFL.txt"
 check "README.txt has Windows line ends" grep -q $'\r$' "$root/README.txt"
 check "LICENSE.txt is the game's licence" grep -q "Permission is hereby granted" "$root/LICENSE.txt"
-extra=$(cd "$root" && find . -type f | grep -v -E '^\./(stgame_(a|b|trace)\.exe|README\.txt|LICENSE\.txt|images/[^/]+\.png|sound/[^/]+\.mp3|fonts/[^/]+|licenses/[^/]+/[^/]+)$')
+extra=$(cd "$root" && find . -type f | grep -v -E '^\./(stgame_(a|b)\.exe|tools/stgame_trace\.exe|README\.txt|LICENSE\.txt|images/[^/]+\.png|sound/[^/]+\.mp3|fonts/[^/]+|licenses/[^/]+/[^/]+)$')
 check "nothing else${extra:+ (has: $(echo $extra))}" [ -z "$extra" ]
 
 # Windows' own libraries only (names compared in lower case).
 system='shlwapi|kernel32|user32|gdi32|opengl32|msvcrt|winmm|imm32|ole32|oleaut32|setupapi|version|shell32|advapi32|ucrtbase|api-ms-win-[a-z0-9-]+'
-for exe in stgame_a stgame_b stgame_trace; do
+for exe in stgame_a stgame_b tools/stgame_trace; do
   dlls=$("$objdump" -p "$root/$exe.exe" | awk '/DLL Name:/ {print tolower($3)}')
   other=$(echo "$dlls" | grep -v -E "^($system)\.dll$")
   check "$exe.exe needs only Windows' DLLs${other:+ (also: $(echo $other))}" [ -z "$other" ]
@@ -40,8 +40,8 @@ done
 
 # The icon group as Explorer reads it (wrestool rebuilds the .ico from the
 # resources): every size Windows asks for, the largest the menu icon itself.
-for exe in stgame_a stgame_b stgame_trace; do
-  rm -rf "$work/icon"; mkdir "$work/icon"
+for exe in stgame_a stgame_b tools/stgame_trace; do
+  rm -rf "$work/icon"; mkdir -p "$work/icon/tools"
   if wrestool -x -t 14 -o "$work/icon/$exe.ico" "$root/$exe.exe" 2>"$work/icon/errors" &&
      [ -s "$work/icon/$exe.ico" ]; then
     sizes=$(icotool -l "$work/icon/$exe.ico" | sed -nE 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=32.*/\1x\2/p' | sort -n | xargs)
@@ -52,5 +52,16 @@ for exe in stgame_a stgame_b stgame_trace; do
   else
     fail "$exe.exe has no icon resource $(cat "$work/icon/errors")"
   fi
+done
+# The details Explorer shows: product, version, a description, the copyright.
+version=${name#VORTANIX-}; version=${version%-windows-x64}
+for exe in stgame_a stgame_b tools/stgame_trace; do
+  details=$(wrestool -x --raw -t 16 "$root/$exe.exe" 2>/dev/null | iconv -f UTF-16LE -t UTF-8 2>/dev/null |
+            tr -c '[:print:]' '\n' | grep -v '^.\?$' | paste -sd'|')
+  for pair in "ProductName|VORTANIX" "FileVersion|$version" "ProductVersion|$version" \
+              "OriginalFilename|${exe#tools/}.exe" "LegalCopyright|Copyright (c) "; do
+    check "$exe.exe's version resource has $pair" grep -qF "$pair" <<<"$details"
+  done
+  check "$exe.exe's version resource describes it" grep -qE 'FileDescription\|VORTANIX' <<<"$details"
 done
 [ "$failures" -eq 0 ] || { echo "$failures zip check(s) failed"; exit 1; }

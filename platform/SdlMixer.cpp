@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -95,39 +96,66 @@ void StreamEffect(int, void* buffer, int length, void* data) {
 }
 
 // The decoded sound in the device's own format, as a chunk the mixer frees.
+// Its size is worked out and capped before anything is converted, and the
+// samples go through the converter a piece at a time, so that no more than
+// the sound and its converted copy are ever held.
 Mix_Chunk* ToDeviceFormat(const Pcm& pcm, std::string& reason) {
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
+    const uint64_t inFrame = uint64_t(SDL_AUDIO_BITSIZE(pcm.format) / 8) * pcm.channels;
+    const uint64_t outFrame = uint64_t(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+    const uint64_t frames = inFrame ? pcm.bytes.size() / inFrame : 0;
+    // The resampler may give a few frames more than the rates' ratio.
+    const uint64_t expected =
+        (frames * uint64_t(rate) + uint64_t(pcm.rate) - 1) / uint64_t(pcm.rate) * outFrame;
+    const uint64_t room = expected + 4096 * outFrame;
+    if (frames == 0 || room > MaxSoundPcmBytes) {
+        reason = frames == 0 ? "holds no sound"
+                             : "decodes to more than " + std::to_string(MaxSoundPcmBytes >> 20) +
+                                   " MiB for the device";
+        return nullptr;
+    }
     SDL_AudioStream* stream =
         SDL_NewAudioStream(pcm.format, static_cast<Uint8>(pcm.channels), pcm.rate, format,
                            static_cast<Uint8>(channels), rate);
-    if (!stream) {
-        reason = std::string("cannot convert the sound: ") + SDL_GetError();
+    auto* buffer = static_cast<Uint8*>(stream ? SDL_malloc(static_cast<size_t>(room)) : nullptr);
+    auto* chunk = static_cast<Mix_Chunk*>(buffer ? SDL_malloc(sizeof(Mix_Chunk)) : nullptr);
+    bool ok = chunk != nullptr;
+    size_t got = 0;
+    constexpr size_t Piece = size_t{1} << 16;
+    auto take = [&] {
+        for (int available; ok && (available = SDL_AudioStreamAvailable(stream)) > 0;) {
+            if (uint64_t(available) > room - got) {
+                ok = false;
+                reason = "decodes to more than its length for the device";
+                break;
+            }
+            const int n = SDL_AudioStreamGet(stream, buffer + got, available);
+            ok = n > 0;
+            got += n > 0 ? size_t(n) : 0;
+        }
+    };
+    for (size_t at = 0; ok && at < pcm.bytes.size(); at += Piece) {
+        const size_t n = std::min(Piece, pcm.bytes.size() - at);
+        ok = SDL_AudioStreamPut(stream, pcm.bytes.data() + at, static_cast<int>(n)) == 0;
+        take();
+    }
+    ok = ok && SDL_AudioStreamFlush(stream) == 0;
+    take();
+    if (stream)
+        SDL_FreeAudioStream(stream);
+    if (!ok || got == 0) {
+        if (reason.empty())
+            reason = std::string("cannot convert the sound: ") + SDL_GetError();
+        SDL_free(buffer);
+        SDL_free(chunk);
         return nullptr;
     }
-    Mix_Chunk* chunk = nullptr;
-    if (SDL_AudioStreamPut(stream, pcm.bytes.data(), static_cast<int>(pcm.bytes.size())) == 0 &&
-        SDL_AudioStreamFlush(stream) == 0) {
-        const int available = SDL_AudioStreamAvailable(stream);
-        if (available <= 0 || static_cast<uint64_t>(available) > MaxSoundPcmBytes) {
-            reason = "decodes to more than " + std::to_string(MaxSoundPcmBytes >> 20) +
-                     " MiB for the device";
-        } else if (auto* buffer = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(available)))) {
-            chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
-            if (chunk) {
-                chunk->allocated = 1;
-                chunk->abuf = buffer;
-                chunk->alen = static_cast<Uint32>(SDL_AudioStreamGet(stream, buffer, available));
-                chunk->volume = MIX_MAX_VOLUME;
-            } else {
-                SDL_free(buffer);
-            }
-        }
-    }
-    if (!chunk && reason.empty())
-        reason = std::string("cannot convert the sound: ") + SDL_GetError();
-    SDL_FreeAudioStream(stream);
+    chunk->allocated = 1;
+    chunk->abuf = buffer;
+    chunk->alen = static_cast<Uint32>(got);
+    chunk->volume = MIX_MAX_VOLUME;
     return chunk;
 }
 
@@ -153,6 +181,7 @@ DShowHLP::Chunk* SdlMixer::Decode(const std::string& file, std::string& reason) 
     Pcm pcm;
     if (!DecodeSound(bytes.data(), bytes.size(), pcm, reason))
         return nullptr;
+    std::vector<uint8_t>().swap(bytes); // the file is not needed while converting
     if (!mixing_)
         return new DShowHLP::Chunk{};
     Mix_Chunk* mix = ToDeviceFormat(pcm, reason);

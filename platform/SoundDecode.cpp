@@ -117,16 +117,48 @@ std::string TooLong(double seconds) {
     return "lasts " + DurationInWords(seconds) + ", at most " + DurationInWords(MaxSoundSeconds);
 }
 
-// SDL's WAV reader allocates what the data chunk's header says, so every
-// chunk must fit inside the file (itself capped) and the length the format
-// gives must be within the cap before SDL reads it.
+// What SDL's WAV reader makes of `dataBytes` of samples: as they are, 24-bit
+// ones widened to 32, A-law and mu-law to 16 bits, ADPCM blocks decoded to
+// 16-bit samples (the block's count of samples from the format). Zero for a
+// format it does not read.
+uint64_t WavDecodedBytes(const uint8_t* fmt, uint32_t length, uint64_t dataBytes) {
+    auto le16 = [&](size_t at) { return uint32_t(fmt[at]) | uint32_t(fmt[at + 1]) << 8; };
+    uint32_t tag = le16(0);
+    const uint32_t channels = le16(2), blockAlign = le16(12), bits = le16(14);
+    if (tag == 0xFFFE && length >= 26) // extensible: the real tag opens its sub-format
+        tag = le16(24);
+    switch (tag) {
+        case 1:
+            return bits == 24 ? dataBytes / 3 * 4 : dataBytes;
+        case 3:
+            return dataBytes;
+        case 6:
+        case 7:
+            return dataBytes * 2;
+        case 2:
+        case 0x11: {
+            if (length < 20 || blockAlign == 0)
+                return 0;
+            const uint64_t blocks = (dataBytes + blockAlign - 1) / blockAlign;
+            return blocks * le16(18) * channels * 2;
+        }
+        default:
+            return 0;
+    }
+}
+
+// SDL's WAV reader allocates what the data chunk's header says, and decodes
+// the whole of it in one buffer, so every chunk must fit inside the file
+// (itself capped) and both the length the format gives and the size of the
+// decoded samples must be within the caps before SDL reads it.
 bool WavFits(const uint8_t* data, size_t size, std::string& why) {
     auto le32 = [&](size_t at) {
         return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
                uint32_t(data[at + 3]) << 24;
     };
-    uint32_t byteRate = 0, dataBytes = 0;
-    bool haveFormat = false, haveData = false;
+    uint32_t byteRate = 0, dataBytes = 0, formatLength = 0;
+    const uint8_t* format = nullptr;
+    bool haveData = false;
     for (size_t at = 12; at + 8 <= size;) {
         const uint32_t length = le32(at + 4);
         if (length > size - at - 8) {
@@ -135,14 +167,15 @@ bool WavFits(const uint8_t* data, size_t size, std::string& why) {
         }
         if (std::memcmp(data + at, "fmt ", 4) == 0 && length >= 16) {
             byteRate = le32(at + 16);
-            haveFormat = true;
+            format = data + at + 8;
+            formatLength = length;
         } else if (std::memcmp(data + at, "data", 4) == 0) {
             dataBytes = length;
             haveData = true;
         }
         at += 8 + size_t{length} + (length & 1);
     }
-    if (!haveFormat || !haveData || byteRate == 0) {
+    if (!format || !haveData || byteRate == 0) {
         why = "corrupt WAV file: no sound format or no samples";
         return false;
     }
@@ -150,11 +183,16 @@ bool WavFits(const uint8_t* data, size_t size, std::string& why) {
         why = TooLong(double(dataBytes) / byteRate);
         return false;
     }
+    const uint64_t decoded = WavDecodedBytes(format, formatLength, dataBytes);
+    if (decoded > MaxSoundPcmBytes) {
+        why = "decodes to " + std::to_string(decoded >> 20) + " MiB, at most " +
+              std::to_string(MaxSoundPcmBytes >> 20) + " MiB";
+        return false;
+    }
     return true;
 }
 
-// Within those limits, a WAV file holds its samples as they are (or at most
-// four times as many, ADPCM), so the file's own cap bounds the decoding.
+// Within those limits SDL decodes it.
 bool DecodeWav(const uint8_t* data, size_t size, Pcm& pcm, std::string& why) {
     if (!WavFits(data, size, why))
         return false;
@@ -195,8 +233,12 @@ bool OpenMp3(Decoder& decoder, MemoryStream& stream, Mp3Format& format, std::str
         return false;
     }
     // Quiet: the game prints its own line. No read-ahead: with it, a stream of
-    // one frame fails for want of a second header to confirm the first.
-    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD, 0);
+    // one frame fails for want of a second header to confirm the first. But a
+    // free-format stream (no bit rate in its headers) has its frames' length
+    // told only by where the next header is, which needs the read-ahead.
+    const size_t first = SkipTags(stream.data, stream.size);
+    const bool freeFormat = first + 4 <= stream.size && stream.data[first + 2] >> 4 == 0;
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | (freeFormat ? 0 : MPG123_NO_READAHEAD), 0);
     mpg123_format_none(mh);
     const long* rates = nullptr;
     size_t rateCount = 0;
@@ -209,7 +251,11 @@ bool OpenMp3(Decoder& decoder, MemoryStream& stream, Mp3Format& format, std::str
         mpg123_open_handle(mh, &stream) != MPG123_OK ||
         mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
         channels < 1 || channels > 2) {
-        why = std::string("cannot decode: ") + mpg123_strerror(mh);
+        why = std::string("cannot decode") +
+              (freeFormat ? " this free-format MP3 (no bit rate in its headers: a frame "
+                            "ends where the next one starts): "
+                          : ": ") +
+              mpg123_strerror(mh);
         return false;
     }
     // Counting the frames reads only their headers: fast even for hours.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -82,10 +83,13 @@ protected:
 };
 
 // `frames` silent MPEG-2.5 layer III frames, 8 kHz mono: 72 ms in 72 bytes
-// each; or at 11025 Hz, 52 ms in 52 bytes.
-std::string SilentMp3(long frames, bool at11025 = false) {
+// each; or at 11025 Hz, 52 ms in 52 bytes. Free format: no bit rate in the
+// header, the frame's length told by where the next one starts.
+std::string SilentMp3(long frames, bool at11025 = false, bool freeFormat = false) {
     std::string frame(at11025 ? 52 : 72, '\0');
     frame[0] = '\xFF', frame[1] = '\xE3', frame[2] = at11025 ? '\x10' : '\x18', frame[3] = '\xC0';
+    if (freeFormat)
+        frame[2] &= 0x0F;
     std::string file;
     for (long i = 0; i < frames; ++i)
         file += frame;
@@ -293,3 +297,52 @@ TEST_F(StreamedSdlMixerTest, AStreamedSoundIsHeardAsDecodedAndEnds) {
 }
 
 } // namespace
+
+// A WAV whose format chunk is `format` (tag first) and whose data is `data` bytes of zeros.
+std::string WavOf(const std::string& format, uint32_t data) {
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    return "RIFF" + u32(uint32_t(20 + format.size() + data)) + "WAVEfmt " +
+           u32(uint32_t(format.size())) + format + "data" + u32(data) + std::string(data, '\0');
+}
+
+// Sounds a decoder reads only with care: free-format MP3 (no bit rate in the
+// headers, a frame's length told by the next header), and WAVs whose decoded
+// size is worked out from the format before SDL decodes the whole in one go.
+TEST(DecodeSound, FreeFormatMp3AndWavsMeasuredBeforeDecoding) {
+    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    // IMA ADPCM, mono 8 kHz: 36-byte blocks of 65 samples; or a header that
+    // says 65535 samples a block, 4 MB of blocks decoding to 16 GiB.
+    const std::string ima =
+        u16(0x11) + u16(1) + u32(8000) + u32(4000) + u16(36) + u16(4) + u16(2) + u16(65);
+    std::string lying = ima;
+    lying.replace(18, 2, u16(65535));
+    lying.replace(8, 4, u32(1u << 30)); // a byte rate that passes the length check
+    const struct {
+        const char* what;
+        std::string bytes;
+        size_t pcmBytes;     // when it decodes
+        const char* refusal; // else
+    } cases[] = {
+        {"free-format MP3", SilentMp3(20, false, true), 20 * 576 * 2, nullptr},
+        {"free-format MP3 of two frames", SilentMp3(2, false, true), 2 * 576 * 2, nullptr},
+        {"free-format MP3 of one frame", SilentMp3(1, false, true), 0,
+         "cannot decode this free-format MP3 (no bit rate in its headers: a frame ends where "
+         "the next one starts): "},
+        {"IMA ADPCM WAV", WavOf(ima, 36 * 10), 65 * 10 * 2, nullptr},
+        {"IMA ADPCM WAV of 16 GiB", WavOf(lying, 36 << 17), 0,
+         "decodes to 16383 MiB, at most 256 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pcm pcm;
+        std::string why;
+        const bool ok =
+            DecodeSound(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), pcm, why);
+        EXPECT_EQ(ok, c.refusal == nullptr) << why;
+        if (c.refusal)
+            EXPECT_EQ(why.substr(0, std::strlen(c.refusal)), c.refusal);
+        else
+            EXPECT_EQ(pcm.bytes.size(), c.pcmBytes);
+    }
+}

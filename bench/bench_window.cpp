@@ -4,7 +4,7 @@
 //
 //   bench_window [--runs N] [--game PATH]   launch to first frame, N launches
 //   bench_window --busy SECONDS [--game PATH]
-//       a busy run (a virtual pad fires and steers all the time): the frame
+//       a busy run (a virtual pad taps fire and steers all the time): the frame
 //       intervals; the intervals between the paints' starts, which no
 //       renderer can better (the timer's and the processors' lateness); the
 //       memory the process holds (VmRSS, VmHWM); and the share of our
@@ -97,24 +97,39 @@ void ReadMemory(pid_t pid, double& rss, double& hwm) {
 }
 
 // Fire held from the first frame; left and right in turn, a second each.
+// Fire pressed every fourth frame and let go two frames later, as a player
+// taps it (one volley a press: a held button fires once), while the ship
+// sweeps left and right.
 std::string BusyPad(long frames) {
-    std::string script = "1 a 1";
-    for (long f = 30; f < frames; f += 60) {
-        char steps[160];
-        std::snprintf(steps, sizeof steps, ";%ld left 1;%ld left 0;%ld right 1;%ld right 0", f,
-                      f + 30, f + 30, f + 60);
+    std::string script;
+    for (long f = 1; f < frames; ++f) {
+        char steps[64] = "";
+        if (f % 4 == 1 || f % 4 == 3)
+            std::snprintf(steps, sizeof steps, ";%ld a %d", f, f % 4 == 1 ? 1 : 0);
         script += steps;
+        if (f >= 30 && (f - 30) % 30 == 0) {
+            const bool left = (f - 30) % 60 == 0;
+            std::snprintf(steps, sizeof steps, ";%ld %s 1;%ld %s 0", f, left ? "left" : "right", f,
+                          left ? "right" : "left");
+            script += steps;
+        }
     }
-    return script;
+    return script.empty() ? script : script.substr(1);
 }
 
 int BusyRun(const std::filesystem::path& game, double seconds) {
     const long frames = std::max(2L, static_cast<long>(seconds * 1000 / 33));
+    // The pad's script travels in the environment, which holds 128 KiB a string.
+    const std::string pad = BusyPad(frames);
+    if (pad.size() > 120000) {
+        std::fprintf(stderr, "bench_window: a busy run lasts at most 600 s\n");
+        return 2;
+    }
     const Jiffies before = OurProcessors();
     int fd = -1;
     const pid_t pid =
         Spawn({game.string()},
-              {"VX_PROBE_FRAMES=" + std::to_string(frames), "VX_TEST_GAMEPAD=" + BusyPad(frames),
+              {"VX_PROBE_FRAMES=" + std::to_string(frames), "VX_TEST_GAMEPAD=" + pad,
                "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"},
               fd);
     if (pid <= 0)

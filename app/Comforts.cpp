@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "app/Page.h"
 #include "app/Paint.h"
 #include "app/UserFolders.h"
 #include "game/World.h"
@@ -41,7 +42,11 @@ Comfort ComfortOf(const SDL_Keysym& key) {
                                                                   : Comfort::None;
     switch (key.sym) {
         case SDLK_ESCAPE:
+#ifdef __EMSCRIPTEN__
+            return Comfort::Pause; // a page cannot close itself; Esc leaves fullscreen there
+#else
             return Comfort::Quit;
+#endif
         case SDLK_p:
         case SDLK_PAUSE:
             return Comfort::Pause;
@@ -73,6 +78,9 @@ Comforts::Comforts(RenderDevice& device, ComfortAudio& audio, SDL_Window* window
 
 void Comforts::ApplyAtStart() {
     ApplyLevel();
+#ifdef __EMSCRIPTEN__
+    fullscreen_ = false; // only the player's key or click may ask a browser
+#endif
     if (fullscreen_)
         SetFullscreen(true);
 }
@@ -128,6 +136,24 @@ bool Comforts::SetFullscreen(bool on) {
     return true;
 }
 
+void Comforts::FullscreenChanged(bool on) {
+    if (on == fullscreen_)
+        return;
+    fullscreen_ = on;
+    Notice(on ? "Fullscreen" : "Window");
+}
+
+void Comforts::SetPaused(bool paused) {
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    GamePaused.store(paused_ ? 1 : 0);
+    audio_.SetPaused(paused_);
+    Notice(paused_ ? "Paused" : "Resumed");
+    if (paused_)
+        noticeUntil_ = Forever;
+}
+
 void Comforts::ApplyLevel() {
     audio_.SetLevel(saved_.muted ? 0.0 : saved_.volume / 100.0);
 }
@@ -135,6 +161,8 @@ void Comforts::ApplyLevel() {
 void Comforts::Save() {
     std::string error;
     if (path_.empty() || SaveSettings(path_, saved_, error)) {
+        if (!path_.empty())
+            HandFileToPage(PageFile::Settings, path_);
         saveFailureTold_ = false;
         return;
     }
@@ -189,12 +217,7 @@ bool Comforts::OnKeyDown(const SDL_KeyboardEvent& key) {
         case Comfort::Quit:
             return true;
         case Comfort::Pause:
-            paused_ = !paused_;
-            GamePaused.store(paused_ ? 1 : 0);
-            audio_.SetPaused(paused_);
-            Notice(paused_ ? "Paused" : "Resumed");
-            if (paused_)
-                noticeUntil_ = Forever;
+            SetPaused(!paused_);
             break;
         case Comfort::Mute:
             saved_.muted = !saved_.muted;
@@ -212,6 +235,12 @@ bool Comforts::OnKeyDown(const SDL_KeyboardEvent& key) {
             Save();
             break;
         case Comfort::Fullscreen:
+#ifdef __EMSCRIPTEN__
+            // The page asks the browser, which may refuse: FullscreenChanged
+            // follows its answer, and the canvas keeps its size either way.
+            AskPageFullscreen(!fullscreen_);
+            break;
+#endif
             if (!window_)
                 break;
             if (!SetFullscreen(!fullscreen_)) {
@@ -276,5 +305,6 @@ void Comforts::TakeScreenshot() {
     }
     std::fprintf(stderr, "stgame: screenshot of frame %ld saved to %s\n",
                  static_cast<long>(FrameCount), name.c_str());
+    HandFileToPage(PageFile::Screenshot, name);
     Notice("Screenshot saved");
 }

@@ -46,6 +46,10 @@ public:
     // Before a frame is drawn: a notice whose time is up goes.
     void BeforeFrame();
 
+    // The browser's answer to a fullscreen request, or its own change.
+    void FullscreenChanged(bool on);
+    void SetPaused(bool paused);
+
     const Settings& Saved() const { return saved_; }
     void SaveNow() { Save(); }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/EventLoop.h"
+#include "app/Page.h"
 #include "game/World.h"
 
 const unsigned StartupDecodeThreads = 0;
@@ -68,6 +69,7 @@ void AnimationFrame(void* arg) {
 
 bool RunEventLoop(WindowContext& context, const AfterEvent& afterEvent, std::string&) {
     AfterEachEvent = afterEvent;
+    ConnectPage(context);
     // The first tick is due at once, past the 10 ms filter.
     NextTick = Ticks();
     LastTickTime.store(NextTick - FramePeriodMs);

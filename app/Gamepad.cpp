@@ -65,8 +65,13 @@ bool Gamepads::Holds(int vk) const {
 
 // Only changes are delivered, once for all pads: a key held on two pads is
 // let go when the last lets go.
+void Gamepads::SetTouch(WindowContext& window, const PadInput& input) {
+    touch_ = input;
+    Update(window);
+}
+
 void Gamepads::Update(WindowContext& window) {
-    uint8_t now = 0;
+    uint8_t now = PadKeysOf(touch_);
     for (const Pad& pad : pads_) {
         SDL_GameController* c = pad.controller;
         PadInput in;

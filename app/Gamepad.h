@@ -34,6 +34,8 @@ public:
     bool Holds(int vk) const;
     // Reads every pad again and delivers what changed, as at focus-in.
     void Update(WindowContext& window);
+    // The page's touch controls, one more pad (the browser).
+    void SetTouch(WindowContext& window, const PadInput& input);
 
 private:
     struct Pad {
@@ -42,4 +44,5 @@ private:
     };
     std::vector<Pad> pads_;
     uint8_t held_ = 0; // the keys all pads together hold now
+    PadInput touch_;
 };

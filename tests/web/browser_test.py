@@ -8,40 +8,32 @@ usage: browser_test.py SITE CHROMIUM ASSETS TRACE_PROGRAM [SHOTS_FOLDER]
 (ASSETS: the data folder; TRACE_PROGRAM: the native stgame_trace, for --png)"""
 import base64
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-from cdp import Browser, Picture, Server, wait_for
+from cdp import Browser, Checks, Picture, Server, wait_for
 
 site, chromium, assets, trace = sys.argv[1:3] + [os.path.abspath(a) for a in sys.argv[3:5]]
 picture = os.path.join(assets, "images", "back01.png")
 shots = sys.argv[5] if len(sys.argv) > 5 else None  # keeps the screenshots there
-failures = 0
 # The viewport that shows the 600 x 720 canvas at one CSS pixel per game pixel
 # below the help line; the canvas's place is read from the page.
 VIEW_W, VIEW_H = 600, 760
 
 
-def check(what, ok, detail=""):
-    global failures
-    print(("ok:   " if ok else "FAIL: ") + what + (" (%s)" % detail if detail else ""), flush=True)
-    if not ok:
-        failures += 1
+check = Checks()
 
 
 def open_page(browser, url, before_load=None):
-    browser.call("Emulation.setDeviceMetricsOverride", width=VIEW_W, height=VIEW_H,
-                 deviceScaleFactor=1, mobile=False)
-    if before_load:
-        browser.call("Page.addScriptToEvaluateOnNewDocument", source=before_load)
-    browser.call("Page.navigate", url=url)
-    wait_for(lambda: browser.evaluate("document.readyState") == "complete", 20)
+    browser.open(url, before_load, VIEW_W, VIEW_H)
 
 
 def paints(browser):
-    return browser.evaluate("window.vxPaints ? window.vxPaints.length : -1")
+    return browser.paints()
 
 
 # Keeps the canvas as it is drawn, while it still holds the frame: the first
@@ -158,6 +150,91 @@ def hold(browser, key, code, vk, seconds):
         time.sleep(0.1)
         browser.key("keyDown", key, code, vk)  # auto-repeat, as a held key gives
     browser.key("keyUp", key, code, vk)
+
+
+def press(browser, key, code, vk):
+    browser.key("keyDown", key, code, vk)
+    browser.key("keyUp", key, code, vk)
+
+
+def frames_stand(browser, seconds=0.4):
+    before = browser.evaluate("vxFrame")
+    time.sleep(seconds)
+    return browser.evaluate("vxFrame") == before
+
+
+def canvas_box(browser):
+    return browser.evaluate("(() => { const c = document.getElementById('canvas'), r = "
+                            "c.getBoundingClientRect(); return [r.width, r.height, c.width, "
+                            "c.height, innerWidth, innerHeight]; })()")
+
+
+def five_to_six(box):
+    """The canvas shows the play area unsqueezed: 600 x 720 pixels in a 5:6
+    box that touches two opposite sides of the viewport."""
+    w, h, cw, ch, vw, vh = box
+    return (cw, ch) == (600, 720) and abs(w * 6 - h * 5) <= 6 and (abs(w - vw) < 1 or h >= vh - 40)
+
+
+def browser_keys(browser):
+    """Esc pauses and never ends the page; F12 downloads the frame; F11 asks
+    the browser for fullscreen and the game says so only when it is granted."""
+    press(browser, "Escape", "Escape", 27)
+    check("Esc pauses: no frames", wait_for(lambda: frames_stand(browser), 3))
+    shown = browser.evaluate("getComputedStyle(document.getElementById('panel')).display")
+    check("and the page goes on", shown == "none" and browser.paints() > 0, shown)
+    press(browser, "Escape", "Escape", 27)
+    check("Esc again plays on", wait_for(lambda: not frames_stand(browser, 0.2), 3))
+
+    # F12: the frame as a PNG download, named as the desktop names its files.
+    downloads = tempfile.mkdtemp(prefix="vx-downloads-")
+    try:
+        browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        press(browser, "F12", "F12", 123)
+        names = wait_for(lambda: [n for n in os.listdir(downloads) if n.endswith(".png")], 10) or []
+        check("F12 downloads the frame, named vortanix-DATE-TIME.png",
+              len(names) == 1 and re.fullmatch(r"vortanix-\d{8}-\d{6}\.png", names[0]),
+              names or os.listdir(downloads))
+        if names:
+            with open(os.path.join(downloads, names[0]), "rb") as f:
+                png = Picture(f.read())
+            check("a 600 x 720 picture", (png.width, png.height) == (600, 720),
+                  "%d x %d" % (png.width, png.height))
+            if shots:
+                png.save(os.path.join(shots, "f12.png"))
+    finally:
+        shutil.rmtree(downloads, ignore_errors=True)
+
+    # F11: the page asks the browser; the game hears its answer.
+    browser.evaluate("window.vxFullscreenCalls = []; { const told = Module._vx_fullscreen_changed;"
+                     " Module._vx_fullscreen_changed = (on, pause) => { vxFullscreenCalls.push(on);"
+                     " told(on, pause); }; } 0")
+    press(browser, "F11", "F11", 122)
+    granted = wait_for(lambda: browser.evaluate("document.fullscreenElement ? "
+                                                "document.fullscreenElement.id : ''") == "stage", 5)
+    check("F11 makes the stage fullscreen", granted, browser.console()[-3:])
+    if granted:
+        time.sleep(0.3)
+        box = canvas_box(browser)
+        check("the game is told once", browser.evaluate("vxFullscreenCalls") == [1],
+              browser.evaluate("vxFullscreenCalls"))
+        check("fullscreen, the canvas keeps its 5:6 shape", five_to_six(box), box)
+        # The browser keeps that Esc to itself: the leave pauses the game.
+        press(browser, "Escape", "Escape", 27)
+        left = wait_for(lambda: browser.evaluate("document.fullscreenElement") is None, 5)
+        check("Esc leaves fullscreen and pauses", left and frames_stand(browser),
+              browser.evaluate("vxFullscreenCalls"))
+        press(browser, "Escape", "Escape", 27)
+        check("and Esc plays on", wait_for(lambda: not frames_stand(browser, 0.2), 3))
+    # Refused: no word from the game, and the canvas as it was.
+    browser.evaluate("window.vxFullscreenCalls = []; document.getElementById('stage')"
+                     ".requestFullscreen = () => Promise.reject(new TypeError('refused')); 0")
+    press(browser, "F11", "F11", 122)
+    time.sleep(0.5)
+    box = canvas_box(browser)
+    check("a refused F11 tells the game nothing and keeps the canvas",
+          browser.evaluate("vxFullscreenCalls") == [] and five_to_six(box),
+          "%s %s" % (browser.evaluate("vxFullscreenCalls"), box))
 
 
 server = Server(site)
@@ -277,15 +354,7 @@ try:
         else:
             check("the page is shown again", False, browser.evaluate("document.visibilityState"))
 
-        # Esc ends the game; the page says so, and the frames stop.
-        browser.key("keyDown", "Escape", "Escape", 27)
-        browser.key("keyUp", "Escape", "Escape", 27)
-        ended = wait_for(lambda: browser.evaluate(
-            "document.getElementById('caption').textContent") == "VORTANIX has ended", 5)
-        check("Esc ends the game and the page says so", ended)
-        n = paints(browser)
-        time.sleep(0.5)
-        check("and no more frames come", paints(browser) == n, "%d -> %d" % (n, paints(browser)))
+        browser_keys(browser)
 
     # --- Frame 300 of an idle run, as the page's canvas holds it when drawn,
     # against the Linux offscreen renderer's: within the render references'
@@ -345,5 +414,5 @@ finally:
         browser.close()
     server.close()
 
-print("%d failed" % failures)
-sys.exit(1 if failures else 0)
+print("%d failed" % check.failures)
+sys.exit(1 if check.failures else 0)

@@ -12,6 +12,19 @@ import time
 import websocket
 
 
+class Checks:
+    """check(what, ok, detail) prints the outcome; failures counts the failed."""
+
+    def __init__(self):
+        self.failures = 0
+
+    def __call__(self, what, ok, detail=""):
+        print(("ok:   " if ok else "FAIL: ") + what + (" (%s)" % detail if detail else ""), flush=True)
+        if not ok:
+            self.failures += 1
+        return ok
+
+
 def wait_for(what, timeout, step=0.05):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
@@ -105,6 +118,18 @@ class Browser:
                     raise RuntimeError("%s: %s" % (method, message["error"]))
                 return message.get("result", {})
             self.events.append(message)
+
+    def open(self, url, before_load=None, width=600, height=760, mobile=False):
+        """Loads url at that viewport, running before_load first in each new document."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                  deviceScaleFactor=1, mobile=mobile)
+        if before_load:
+            self.call("Page.addScriptToEvaluateOnNewDocument", source=before_load)
+        self.call("Page.navigate", url=url)
+        wait_for(lambda: self.evaluate("document.readyState") == "complete", 20)
+
+    def paints(self):
+        return self.evaluate("window.vxPaints ? window.vxPaints.length : -1")
 
     def evaluate(self, expression):
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True,

@@ -1,0 +1,61 @@
+#include <emscripten.h>
+
+#include "app/Comforts.h"
+#include "app/Gamepad.h"
+#include "app/Page.h"
+#include "app/WindowProc.h"
+
+namespace {
+
+WindowContext* Connected = nullptr;
+
+EM_JS(void, KeepInPage, (int kind, const char* path), {
+    if (Module["keepFile"])
+        Module["keepFile"](kind ? "screenshot" : "settings", UTF8ToString(path));
+});
+
+EM_JS(void, AskFullscreen, (int on), {
+    if (Module["askFullscreen"])
+        Module["askFullscreen"](!!on);
+});
+
+} // namespace
+
+void HandFileToPage(PageFile kind, const std::string& path) {
+    KeepInPage(kind == PageFile::Screenshot ? 1 : 0, path.c_str());
+}
+
+void AskPageFullscreen(bool on) {
+    AskFullscreen(on ? 1 : 0);
+}
+
+void ConnectPage(WindowContext& window) {
+    Connected = &window;
+}
+
+// The page's calls, between the browser's frames.
+extern "C" {
+
+// The browser went to fullscreen or left it. The browser keeps the Esc that
+// leaves fullscreen to itself: such a leave pauses, as Esc does.
+EMSCRIPTEN_KEEPALIVE void vx_fullscreen_changed(int on, int pause) {
+    if (!Connected || !Connected->comforts)
+        return;
+    Connected->comforts->FullscreenChanged(on != 0);
+    if (pause)
+        Connected->comforts->SetPaused(true);
+}
+
+// The touch stick's place (-32768 to 32767 each way, as a pad's stick) and
+// whether the fire button is held: a pad like any other.
+EMSCRIPTEN_KEEPALIVE void vx_touch_pad(int stickX, int stickY, int fire) {
+    if (!Connected || !Connected->gamepads)
+        return;
+    PadInput input;
+    input.stickX = stickX;
+    input.stickY = stickY;
+    input.south = fire != 0;
+    Connected->gamepads->SetTouch(*Connected, input);
+}
+
+} // extern "C"

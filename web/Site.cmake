@@ -1,0 +1,30 @@
+# cmake -DSITE=folder -DSOURCE=web -DFILES=name;... -P Site.cmake
+# Stamps the site's version into its page and its service worker: a hash of
+# every file the page loads and of the two templates, so any change makes a
+# new version and the same files the same one.
+cmake_minimum_required(VERSION 3.25)
+set(summary "")
+foreach(name ${FILES} index.html sw.js)
+  if(name STREQUAL "index.html" OR name STREQUAL "sw.js")
+    file(SHA256 ${SOURCE}/${name} hash)
+  else()
+    file(SHA256 ${SITE}/${name} hash)
+  endif()
+  string(APPEND summary "${name} ${hash}\n")
+endforeach()
+string(SHA256 version "${summary}")
+string(SUBSTRING ${version} 0 16 version)
+
+set(list "\"index.html\"")
+foreach(name ${FILES})
+  string(APPEND list ", \"${name}\"")
+endforeach()
+file(READ ${SOURCE}/index.html page)
+string(REPLACE "@VERSION@" ${version} page "${page}")
+file(WRITE ${SITE}/index.html.new "${page}")
+file(RENAME ${SITE}/index.html.new ${SITE}/index.html)
+file(READ ${SOURCE}/sw.js worker)
+string(REPLACE "@VERSION@" ${version} worker "${worker}")
+string(REPLACE "@FILES@" "[${list}]" worker "${worker}")
+file(WRITE ${SITE}/sw.js.new "${worker}")
+file(RENAME ${SITE}/sw.js.new ${SITE}/sw.js)

@@ -153,19 +153,16 @@ private:
     long left_ = 0;
 };
 
-} // namespace
+// What a step returns when the run goes on; any other value is the exit code.
+constexpr int Continue = -1;
 
-int RunGame(const ShellOptions& options) {
-    // While this is the only thread.
-    ChooseSoftwareRasteriserThreads();
-    // Recordings are read and files made before anything starts; a bad one
-    // ends the run as a bad command line does.
+// Recordings are read and files made before anything starts; a bad one
+// ends the run as a bad command line does.
+int OpenRunFiles(const ShellOptions& options, InputRecorder& recorder, FrameLog& frames) {
     auto badFile = [](const std::string& what) {
         std::fprintf(stderr, "%s: %s\n", ProgramName(), what.c_str());
         return 2;
     };
-    InputRecorder recorder;
-    FrameLog frames;
     std::string fileError;
     if (!options.record.empty() && !options.replay.empty())
         return badFile("--record and --replay cannot be used together");
@@ -184,18 +181,13 @@ int RunGame(const ShellOptions& options) {
         return badFile("--record: " + fileError);
     if (!options.frameDigests.empty() && !frames.OpenDigests(options.frameDigests, fileError))
         return badFile("--frame-digests: " + fileError);
+    return Continue;
+}
 
-    // The pictures decode from here on, while SDL, the audio device and the
-    // window with its OpenGL start (the sounds once the device's format is
-    // known). What fails is still told in the order of the steps below.
-    const std::string dataFolder =
-        options.dataFolder.empty() ? ChooseDataFolder(DataFolderCandidates()) : options.dataFolder;
-    SystemAssets assets(dataFolder);
-    assets.StartDecoding(AssetKind::Picture);
-
-    // Our layer in place of the platform's factories: video, events, timer.
-    // The video back ends print their probing (Wayland's above all); the
-    // failure line says what matters.
+// Our layer in place of the platform's factories: video, events, timer.
+// The video back ends print their probing (Wayland's above all); the
+// failure line says what matters.
+int StartVideo() {
     std::string error;
     bool started = false, visible = false;
     for (int attempt = 0; attempt < 2 && !visible; ++attempt) {
@@ -219,7 +211,11 @@ int RunGame(const ShellOptions& options) {
     ExitOnDisplayFaults();
     if (!RegisterWindowEvents())
         return StartupFailed("no SDL user events left");
+    return Continue;
+}
 
+// The audio device, then the sounds decoding in its format.
+void StartAudio(SystemAssets& assets) {
     if (!DShowHLP::Init(Prefetch()))
         std::fprintf(stderr, "stgame: no audio device, playing silently: %s\n",
                      SystemMixer().DeviceError().c_str());
@@ -229,86 +225,86 @@ int RunGame(const ShellOptions& options) {
     SDL_AudioCVT unused;
     SDL_BuildAudioCVT(&unused, AUDIO_S16SYS, 2, 22050, AUDIO_F32SYS, 2, 44100);
     assets.StartDecoding(AssetKind::Sound);
+}
 
-    // The command line wins for this run; a scale it gives is remembered.
-    const std::string settingsPath = SettingsPath();
-    std::string settingsProblem;
-    Settings saved = LoadSettings(settingsPath, settingsProblem);
-    const bool scaleGiven = options.scale >= 0 && options.scale != saved.scale;
+// The settings file as read, with the command line's word over it for this
+// run; a scale it gives is remembered.
+struct RunSettings {
+    std::string path, problem;
+    Settings saved;
+    bool scaleGiven = false;
+};
+
+RunSettings ReadSettings(const ShellOptions& options) {
+    RunSettings s;
+    s.path = SettingsPath();
+    s.saved = LoadSettings(s.path, s.problem);
+    s.scaleGiven = options.scale >= 0 && options.scale != s.saved.scale;
     if (options.scale >= 0)
-        saved.scale = options.scale;
-    SDL_Rect usableArea{0, 0, 0, 0};
-    SDL_GetDisplayUsableBounds(0, &usableArea);
-    const double scale = ChooseWindowScale(saved.scale, usableArea.w, usableArea.h);
-    // The window, hidden, and the context it draws with, made while the files
-    // decode; OpenGL is checked before the window shows, so that a machine
-    // without 3.3 never sees a black window, and told after the files. Mesa's
-    // loader chatter is folded into the line.
-    auto window = std::make_unique<GameWindow>();
-    std::string glError;
-    StderrCapture glChatter;
-    const bool opened = window->Open(WindowTitle, ScaledSize(ClientWidth, scale),
-                                     ScaledSize(ClientHeight, scale), glError);
-    const bool usable = opened && window->CheckOpenGl(glError);
-    const std::string said = glChatter.Finish();
-    // The text face and the renderer too, told in their turn below.
-    SetTextDataFolder(dataFolder);
-    std::string faceError;
-    const bool faceMade = CreateDeviceIndependentResources(*window, faceError);
-    if (usable && faceMade)
-        window->PrepareTarget();
-    if (opened)
-        window->SetIcon(WindowIconPng, WindowIconPngSize);
-    // Gamepads are a comfort: without the subsystem the game plays on keys.
-    const bool padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        s.saved.scale = options.scale;
+    return s;
+}
 
+// The window, hidden, and what it draws with; what failed is told later, in
+// its turn.
+struct OpenedWindow {
+    std::unique_ptr<GameWindow> window;
+    bool opened = false, usable = false, faceMade = false;
+    std::string glError, said, faceError;
+};
+
+// Made while the files decode; OpenGL is checked before the window shows, so
+// that a machine without 3.3 never sees a black window, and told after the
+// files. Mesa's loader chatter is folded into the line.
+OpenedWindow OpenWindow(double scale, const std::string& dataFolder) {
+    OpenedWindow w;
+    w.window = std::make_unique<GameWindow>();
+    StderrCapture glChatter;
+    w.opened = w.window->Open(WindowTitle, ScaledSize(ClientWidth, scale),
+                              ScaledSize(ClientHeight, scale), w.glError);
+    w.usable = w.opened && w.window->CheckOpenGl(w.glError);
+    w.said = glChatter.Finish();
+    // The text face and the renderer too.
+    SetTextDataFolder(dataFolder);
+    w.faceMade = CreateDeviceIndependentResources(*w.window, w.faceError);
+    if (w.usable && w.faceMade)
+        w.window->PrepareTarget();
+    if (w.opened)
+        w.window->SetIcon(WindowIconPng, WindowIconPngSize);
+    return w;
+}
+
+// The pictures and sounds handed to the game; false when one failed, which
+// LoadAssets has told and shown its box for (the window closed first).
+bool LoadGameAssets(SystemAssets& assets, std::unique_ptr<GameWindow>& window) {
     assets.beforeBox = [&window] { window.reset(); };
     std::string failure;
     const bool loaded = LoadAssets(assets, failure);
     assets.beforeBox = nullptr;
     Prefetch().Finish();
-    if (!loaded) {
+    if (!loaded)
         window.reset();
-        return EndFailedStartup(); // it has told why and shown its box
-    }
+    return loaded;
+}
 
-    ResetGame();
-    // Before the window shows: the first frame it draws is the first one the
-    // player sees.
-    frames.SkipToStart();
-    std::vector<KeyEvent> noKeys;
-    size_t noneDelivered = 0;
-    RunFramesUnseen(options.startAt - 1, noKeys, noneDelivered);
-
-    if (!faceMade) {
-        window.reset();
-        return StartupFailed("cannot make the drawing resources: " + faceError);
+// What failed in making the window and its resources, told after the files.
+int TellWindowFailures(OpenedWindow& w, const RunSettings& settings) {
+    if (!w.faceMade) {
+        w.window.reset();
+        return StartupFailed("cannot make the drawing resources: " + w.faceError);
     }
-    TellSettingsProblem(settingsPath, settingsProblem);
-    if (!usable) {
-        window.reset();
-        return StartupFailed((opened ? "" : "cannot open the window: ") + glError +
-                             (said.empty() ? "" : " (" + said + ")"));
+    TellSettingsProblem(settings.path, settings.problem);
+    if (!w.usable) {
+        w.window.reset();
+        return StartupFailed((w.opened ? "" : "cannot open the window: ") + w.glError +
+                             (w.said.empty() ? "" : " (" + w.said + ")"));
     }
-    MixerAudio audio;
-    Comforts comforts(*window, audio, window->Handle(), saved, settingsPath,
-                      options.fullscreen >= 0 ? options.fullscreen == 1 : saved.fullscreen);
-    if (scaleGiven)
-        comforts.SaveNow();
-    comforts.ApplyAtStart();
+    return Continue;
+}
 
-    DShowPlayer sound;
-    WindowContext context{*window, sound, Paints};
-    context.comforts = &comforts;
-    Gamepads gamepads;
-    if (padsStarted)
-        context.gamepads = &gamepads;
-    if (!options.record.empty())
-        context.keyEvents = &recorder;
-    if (frames.Active())
-        context.frames = &frames;
-    context.keyboardIgnored = !options.replay.empty();
-    // The first frame is drawn as the window appears, before the timer exists.
+// The first frame is drawn as the window appears, before the timer exists;
+// then the event loop runs until the window closes.
+int PlayUntilClosed(std::unique_ptr<GameWindow>& window, WindowContext& context) {
     window->Show();
     SDL_Event first{};
     first.type = PaintEvent;
@@ -325,11 +321,16 @@ int RunGame(const ShellOptions& options) {
     const auto afterEvent = [&probe](int32_t framesBefore, int64_t takenNs) {
         return probe.Continue(framesBefore, takenNs);
     };
+    std::string error;
     if (moreFrames && !RunEventLoop(context, afterEvent, error)) {
         window.reset();
         return StartupFailed("cannot start the frame timer: " + error);
     }
+    return Continue;
+}
 
+// The device's and the pictures' memory, the window, the audio, SDL.
+void TearDown(std::unique_ptr<GameWindow>& window) {
     DiscardDeviceResources(*window);
     BackgroundFrame = {};
     SpriteSheetFrame = {};
@@ -338,5 +339,71 @@ int RunGame(const ShellOptions& options) {
     window.reset();
     DShowHLP::Shutdown();
     SDL_Quit();
+}
+
+} // namespace
+
+int RunGame(const ShellOptions& options) {
+    // While this is the only thread.
+    ChooseSoftwareRasteriserThreads();
+    InputRecorder recorder;
+    FrameLog frames;
+    if (const int code = OpenRunFiles(options, recorder, frames); code != Continue)
+        return code;
+
+    // The pictures decode from here on, while SDL, the audio device and the
+    // window with its OpenGL start (the sounds once the device's format is
+    // known). What fails is still told in the order of the steps below.
+    const std::string dataFolder =
+        options.dataFolder.empty() ? ChooseDataFolder(DataFolderCandidates()) : options.dataFolder;
+    SystemAssets assets(dataFolder);
+    assets.StartDecoding(AssetKind::Picture);
+    if (const int code = StartVideo(); code != Continue)
+        return code;
+    StartAudio(assets);
+
+    RunSettings settings = ReadSettings(options);
+    SDL_Rect usableArea{0, 0, 0, 0};
+    SDL_GetDisplayUsableBounds(0, &usableArea);
+    const double scale = ChooseWindowScale(settings.saved.scale, usableArea.w, usableArea.h);
+    OpenedWindow opened = OpenWindow(scale, dataFolder);
+    std::unique_ptr<GameWindow>& window = opened.window;
+    // Gamepads are a comfort: without the subsystem the game plays on keys.
+    const bool padsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+
+    if (!LoadGameAssets(assets, window))
+        return EndFailedStartup(); // it has told why and shown its box
+    ResetGame();
+    // Before the window shows: the first frame it draws is the first one the
+    // player sees.
+    frames.SkipToStart();
+    std::vector<KeyEvent> noKeys;
+    size_t noneDelivered = 0;
+    RunFramesUnseen(options.startAt - 1, noKeys, noneDelivered);
+    if (const int code = TellWindowFailures(opened, settings); code != Continue)
+        return code;
+
+    MixerAudio audio;
+    Comforts comforts(*window, audio, window->Handle(), settings.saved, settings.path,
+                      options.fullscreen >= 0 ? options.fullscreen == 1
+                                              : settings.saved.fullscreen);
+    if (settings.scaleGiven)
+        comforts.SaveNow();
+    comforts.ApplyAtStart();
+
+    DShowPlayer sound;
+    WindowContext context{*window, sound, Paints};
+    context.comforts = &comforts;
+    Gamepads gamepads;
+    if (padsStarted)
+        context.gamepads = &gamepads;
+    if (!options.record.empty())
+        context.keyEvents = &recorder;
+    if (frames.Active())
+        context.frames = &frames;
+    context.keyboardIgnored = !options.replay.empty();
+    if (const int code = PlayUntilClosed(window, context); code != Continue)
+        return code;
+    TearDown(window);
     return 0;
 }

@@ -79,8 +79,10 @@ void OnKey(WindowContext& window, const SDL_KeyboardEvent& event) {
 }
 
 // The made-up releases come in one run right before the focus loss, stamped
-// with the same millisecond (or the next one, when the clock moved on).
-constexpr Uint32 MadeUpReleaseGapMs = 1;
+// with the same millisecond, or a few later when the thread was kept waiting
+// in between. A real release taken for one is put right at focus-in, which
+// finds the key up.
+constexpr Uint32 MadeUpReleaseGapMs = 20;
 
 void ApplyHeldUps(WindowContext& window, const SDL_Event* next) {
     const bool focusLost =

@@ -5,6 +5,8 @@
 // program must not be stripped).
 //   VX_PROBE_LOG=FILE   one line a frame, as the swap shows it:
 //       frame F stage S x X y Y down L U R D SPACE latch SPACE shots N
+//     one a key or focus event as the game takes it (SDL's timestamps):
+//       event key|window WHAT MS
 //     and one a channel started, with the sound written so far (bytes of
 //     SDL_DISKAUDIOFILE, the disk audio driver's output, when set):
 //       play F stage S channel C audio BYTES
@@ -137,6 +139,31 @@ public:
             *s_.stage = jump->second;
     }
 
+    void Took(const SDL_Event& e) {
+        if (!ready_)
+            return;
+        const char* what = nullptr;
+        char name[64] = "";
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+            std::snprintf(name, sizeof name, "key %s%s %s", e.type == SDL_KEYDOWN ? "down" : "up",
+                          e.key.repeat ? "-repeat" : "", SDL_GetKeyName(e.key.keysym.sym));
+            what = name;
+        } else if (e.type == SDL_WINDOWEVENT) {
+            static const char* const events[] = {
+                "none",  "shown",    "hidden",   "exposed",   "moved",      "resized", "size",
+                "minimized", "maximized", "restored", "enter", "leave", "focus-gained", "focus-lost"};
+            if (e.window.event < sizeof events / sizeof *events) {
+                std::snprintf(name, sizeof name, "window %s", events[e.window.event]);
+                what = name;
+            }
+        }
+        if (!what)
+            return;
+        std::lock_guard<std::mutex> hold(lock_);
+        std::fprintf(log_, "event %s %u\n", what, e.common.timestamp);
+        std::fflush(log_);
+    }
+
     // Inside the frame that asks the mixer to play.
     void Played(int channel) {
         if (!ready_)
@@ -178,6 +205,14 @@ void SDL_GL_SwapWindow(SDL_Window* window) {
     static auto next = Next<void (*)(SDL_Window*)>("SDL_GL_SwapWindow");
     next(window);
     TheProbe().Swapped();
+}
+
+int SDL_WaitEvent(SDL_Event* event) {
+    static auto next = Next<int (*)(SDL_Event*)>("SDL_WaitEvent");
+    const int got = next(event);
+    if (got && event)
+        TheProbe().Took(*event);
+    return got;
 }
 
 // SDL_mixer 2.6's own function, which the game calls (not the timed one).

@@ -3,12 +3,19 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "platform/Gl.h"
 #include "platform/GlRenderer.h"
 #include "platform/Text.h"
+
+#if defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__)
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#define VX_WINDOW_X11 1
+#endif
 
 GameWindow::GameWindow() = default;
 
@@ -123,7 +130,71 @@ void GameWindow::PrepareTarget() {
 void GameWindow::Show() {
     SDL_SetWindowTitle(window_, title_.c_str());
     SDL_ShowWindow(window_);
+    CentreFrame();
     SDL_RaiseWindow(window_);
+}
+
+namespace {
+
+// Whether a window manager will say how it frames the window: on X11 one
+// that does announces itself on the root window, and tells the frame a
+// moment after the window maps. Elsewhere the frame is known at once.
+bool FrameToCome(SDL_Window* window) {
+#ifdef VX_WINDOW_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* value = nullptr;
+    const bool announced =
+        check != None &&
+        XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                           &type, &format, &items, &left, &value) == Success &&
+        items == 1;
+    if (value)
+        XFree(value);
+    return announced;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+bool FrameOf(SDL_Window* window, int& top, int& left, int& bottom, int& right) {
+    return SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+           (top | left | bottom | right) != 0;
+}
+
+} // namespace
+
+// Open centred the client area, as that is all SDL knows of a hidden window;
+// once shown, the window manager's frame is known, and the whole window is
+// centred in the usable area, its title bar kept inside it. A window with
+// no frame (no manager, or one that does not say) stays where it is.
+void GameWindow::CentreFrame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!FrameOf(window_, top, left, bottom, right) && FrameToCome(window_)) {
+        const Uint32 until = SDL_GetTicks() + 250;
+        while (!FrameOf(window_, top, left, bottom, right) &&
+               !SDL_TICKS_PASSED(SDL_GetTicks(), until)) {
+            SDL_Delay(1);
+            SDL_PumpEvents(); // the events wait in the queue for the loop
+        }
+    }
+    SDL_Rect usable;
+    if ((top | left | bottom | right) == 0 || SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const int frameX = usable.x + std::max(0, (usable.w - (left + w + right)) / 2);
+    const int frameY = usable.y + std::max(0, (usable.h - (top + h + bottom)) / 2);
+    // SDL places the client area; the manager puts the frame around it.
+    SDL_SetWindowPosition(window_, frameX + left, frameY + top);
 }
 
 // The text face is opened once, before the window exists: a lost device is

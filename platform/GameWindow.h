@@ -18,7 +18,8 @@ public:
     ~GameWindow() override;
 
     // A fixed-size window with this client area, hidden and untitled until
-    // Show, centred in the usable area of the first display. False with the
+    // Show, centred in the usable area of the first display (with the window
+    // manager's frame, once Show has learned it). False with the
     // reason on failure.
     bool Open(const char* title, int width, int height, std::string& error);
 
@@ -54,6 +55,8 @@ public:
     void SetNotice(std::string_view text) override { notice_ = text; }
 
 private:
+    void CentreFrame();
+
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;        // SDL_GLContext
     std::shared_ptr<TextFace> face_; // device-independent: outlives every renderer

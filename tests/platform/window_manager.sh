@@ -29,6 +29,13 @@ geometry_is() { [ "$(geometry)" = "$1" ] && echo yes; }
 if wid=$(poll 15 game_window) && poll 5 framed >/dev/null; then
   sleep 0.5
   first=$(geometry)
+  # The whole window, frame and all, in the middle of the work area.
+  read -r fl fr ft fb _ < <(xprop -id "$wid" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  read -r ax ay aw ah _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+  IFS='x+' read -r w h x y <<<"$first"
+  outer="$((w + fl + fr))x$((h + ft + fb))+$((x - fl))+$((y - ft))"
+  centred="$((w + fl + fr))x$((h + ft + fb))+$((ax + (aw - w - fl - fr) / 2))+$((ay + (ah - h - ft - fb) / 2))"
+  check "the frame is centred in the work area ($outer, centred $centred)" [ "$outer" = "$centred" ]
   xdotool windowfocus "$wid"; sleep 0.3
   for round in 1 2 3; do
     xdotool key F11
@@ -129,6 +136,7 @@ if wid=$(poll 15 game_window) && [ -n "$other" ]; then
 
   xdotool key Escape
   finish
+  [ "$failures" -eq 0 ] || { echo "the probe's log:"; cat "$log"; }
 else
   fail "no game window (or no other window: '$other')"; cat "$work/err.txt"
 fi

@@ -144,7 +144,8 @@
       hint.style.display = "none";
       return;
     }
-    hint.textContent = "Press a key to start the sound";
+    hint.textContent = document.body.classList.contains("touch") ? "Touch to start the sound"
+                                                                 : "Press a key to start the sound";
     setTimeout(watchAudio, 250);
   }
 

@@ -1,8 +1,9 @@
 """The browser build in headless Chromium (software WebGL2 through SwiftShader)
 against a local server: the title and then play, the arrow keys and the space
 bar, the paint interval, no frames in a hidden tab, the sound starting after a
-key, a frame as the Linux build's offscreen renderer draws it, and a missing
-data file shown in the page with no game behind it.
+key, the browser's keys (Esc pauses, F12 downloads the frame, F11 fullscreen
+only when granted), a frame as the Linux build's offscreen renderer draws it,
+and a missing data file shown in the page with no game behind it.
 
 usage: browser_test.py SITE CHROMIUM ASSETS TRACE_PROGRAM [SHOTS_FOLDER]
 (ASSETS: the data folder; TRACE_PROGRAM: the native stgame_trace, for --png)"""

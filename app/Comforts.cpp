@@ -304,7 +304,7 @@ void Comforts::TakeScreenshot() {
         return;
     }
     std::fprintf(stderr, "stgame: screenshot of frame %ld saved to %s\n",
-                 static_cast<long>(FrameCount), name.c_str());
+                 static_cast<long>(ShellWorld().FrameCount), name.c_str());
     HandFileToPage(PageFile::Screenshot, name);
     Notice("Screenshot saved");
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "app/DataFolder.h"
+#include "app/Paint.h"
 #include "app/Settings.h"
 #include "game/World.h"
 #include "tools/trace/Trace.h"
@@ -87,16 +88,17 @@ const CommandOption CommandOptions[] = {
 const size_t CommandOptionCount = std::size(CommandOptions);
 
 const char* ProgramName() {
-    return SecondEdition ? "stgame_b" : "stgame_a";
+    return ShellWorld().SecondEdition ? "stgame_b" : "stgame_a";
 }
 
 std::string UsageText() {
-    std::string text = std::string("usage: ") + ProgramName() + " [OPTION]...\n" +
-                       (SecondEdition ? "VORTANIX, second edition: homing whips from the ship "
-                                        "destroy the enemies.\n"
-                                      : "VORTANIX, first edition: the ship's shots destroy the "
-                                        "enemies.\n") +
-                       "\nOptions:\n";
+    std::string text =
+        std::string("usage: ") + ProgramName() + " [OPTION]...\n" +
+        (ShellWorld().SecondEdition ? "VORTANIX, second edition: homing whips from the ship "
+                                      "destroy the enemies.\n"
+                                    : "VORTANIX, first edition: the ship's shots destroy the "
+                                      "enemies.\n") +
+        "\nOptions:\n";
     for (const CommandOption& option : CommandOptions) {
         std::string left = std::string("  ") + option.name;
         if (option.argument)
@@ -108,8 +110,8 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-    return std::string(ProgramName()) + " (VORTANIX, edition " + (SecondEdition ? "b" : "a") +
-           ") " VX_VERSION "\n";
+    return std::string(ProgramName()) + " (VORTANIX, edition " +
+           (ShellWorld().SecondEdition ? "b" : "a") + ") " VX_VERSION "\n";
 }
 
 int ParseCommandLine(int argc, char** argv, ShellOptions& options, std::FILE* out, std::FILE* err) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/Paint.h"
 #include "app/TestPad.h"
 #include "game/World.h"
 
@@ -34,12 +35,12 @@ bool RunEventLoop(WindowContext& context, const AfterEvent& afterEvent, std::str
     for (bool more = true; more && SDL_WaitEvent(&event);) {
         const int64_t taken = SteadyNs();
         if (event.type == PaintEvent)
-            testPad.BeforeFrame(context, FrameCount + 1);
-        const int32_t framesBefore = FrameCount;
+            testPad.BeforeFrame(context, ShellWorld().FrameCount + 1);
+        const int32_t framesBefore = ShellWorld().FrameCount;
         if (WndProc(context, event) == Dispatch::Quit)
             break;
         more = afterEvent(framesBefore, taken);
-        if (lossFrame > 0 && FrameCount == lossFrame - 1 && event.type == PaintEvent)
+        if (lossFrame > 0 && ShellWorld().FrameCount == lossFrame - 1 && event.type == PaintEvent)
             context.device.ForceLoss();
     }
     SDL_RemoveTimer(timer);

@@ -5,6 +5,7 @@
 
 #include "app/EventLoop.h"
 #include "app/Page.h"
+#include "app/Paint.h"
 #include "game/World.h"
 
 const unsigned StartupDecodeThreads = 0;
@@ -42,17 +43,17 @@ void AnimationFrame(void* arg) {
                 if (Module["onPaint"])
                     Module["onPaint"]();
             });
-        const int32_t framesBefore = FrameCount;
+        const int32_t framesBefore = ShellWorld().FrameCount;
         const Dispatch dispatch = WndProc(context, event);
         // And the frame it drew, while the canvas still holds it (the browser
         // shows it, and clears it, only when this callback returns).
-        if (FrameCount != framesBefore)
+        if (ShellWorld().FrameCount != framesBefore)
             EM_ASM(
                 {
                     if (Module["onFrame"])
                         Module["onFrame"]($0);
                 },
-                FrameCount);
+                ShellWorld().FrameCount);
         if (dispatch == Dispatch::Quit || !AfterEachEvent(framesBefore, taken)) {
             // A page cannot close itself: it says the game has ended.
             emscripten_cancel_main_loop();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/CommandLine.h"
+#include "app/Paint.h"
 #include "app/Shell.h"
 #include "app/StartingConsole.h"
 #include "game/World.h"
@@ -13,7 +14,7 @@
 #endif
 
 int main(int argc, char** argv) {
-    SecondEdition = VX_SECOND_EDITION != 0;
+    ShellWorld().SecondEdition = VX_SECOND_EDITION != 0;
     UseStartingConsole();
     ShellOptions options;
     // Nothing is started before the command line is known to be good.

@@ -6,6 +6,13 @@
 
 std::mutex FrameLock;
 
+// At namespace scope, where a test's preload finds it by name.
+World TheWorld;
+
+World& ShellWorld() {
+    return TheWorld;
+}
+
 bool OnPaint(RenderDevice& device, SoundPlayer& sound, PaintRequests& requests, std::string& error,
              FrameObserver* observer) {
     requests.Begin();
@@ -15,12 +22,12 @@ bool OnPaint(RenderDevice& device, SoundPlayer& sound, PaintRequests& requests, 
     device.BeginDraw();
     device.Clear(MakeColorF(0x000000, 1.0f));
     if (observer) {
-        const int32_t frame = FrameCount + 1;
+        const int32_t frame = ShellWorld().FrameCount + 1;
         observer->BeforeFrame(frame);
-        DrawFrame(observer->Target(*device.Target()), observer->Sound(sound));
+        DrawFrame(ShellWorld(), observer->Target(*device.Target()), observer->Sound(sound));
         observer->AfterFrame(frame);
     } else {
-        DrawFrame(*device.Target(), sound);
+        DrawFrame(ShellWorld(), *device.Target(), sound);
     }
     if (!device.EndDraw()) {
         DiscardDeviceResources(device);

@@ -9,9 +9,14 @@
 #include "gfx/Device.h"
 #include "sound/SoundPlayer.h"
 
+struct World;
+
 // Held for the whole paint: any other thread that touches the device or the
 // world must hold it too.
 extern std::mutex FrameLock;
+
+// The game's one world: every frame the shell paints plays on it.
+World& ShellWorld();
 
 // Sees every frame the paint cycle runs: gives it its input first, and may
 // watch its calls.

@@ -15,7 +15,7 @@ namespace {
 constexpr std::uintmax_t MaxRecordingBytes = 64 << 20;
 
 const char* EditionLetter() {
-    return SecondEdition ? "b" : "a";
+    return ShellWorld().SecondEdition ? "b" : "a";
 }
 
 // A folder or a missing file has no size.
@@ -70,7 +70,7 @@ bool LoadRecording(const std::string& path, Recording& recording, std::string& e
         return false;
     if (!header.present)
         return bad(1, std::string("not a recording: it must begin with '") + RecordingMagic + "'");
-    if (header.secondEdition != SecondEdition)
+    if (header.secondEdition != ShellWorld().SecondEdition)
         return bad(2, std::string("a recording of edition ") + (header.secondEdition ? "b" : "a") +
                           "; " + ProgramName() + " plays edition " + EditionLetter());
     if (header.version != VX_VERSION)
@@ -136,14 +136,15 @@ bool InputRecorder::Open(const std::string& path, long startAt, std::string& err
 void InputRecorder::KeyChanged(int vk, bool down) {
     if (!file_)
         return;
-    std::fprintf(file_, "%ld %s %d\n", static_cast<long>(FrameCount) + 1, down ? "down" : "up", vk);
+    std::fprintf(file_, "%ld %s %d\n", static_cast<long>(ShellWorld().FrameCount) + 1,
+                 down ? "down" : "up", vk);
     std::fflush(file_);
 }
 
 void InputRecorder::Close() {
     if (!file_)
         return;
-    std::fprintf(file_, "# frames %ld\n", static_cast<long>(FrameCount));
+    std::fprintf(file_, "# frames %ld\n", static_cast<long>(ShellWorld().FrameCount));
     std::fclose(file_);
     file_ = nullptr;
 }
@@ -162,14 +163,14 @@ bool FrameLog::OpenDigests(const std::string& path, std::string& error) {
 
 void FrameLog::SkipToStart() {
     if (replay_)
-        RunFramesUnseen(replay_->startAt - 1, replay_->events, next_);
+        RunFramesUnseen(ShellWorld(), replay_->startAt - 1, replay_->events, next_);
 }
 
 void FrameLog::BeforeFrame(int32_t frame) {
     if (replay_)
-        DeliverKeyEvents(replay_->events, next_, frame);
+        DeliverKeyEvents(ShellWorld(), replay_->events, next_, frame);
     if (digests_) {
-        recorder_.BeginFrame(frame, StageTime);
+        recorder_.BeginFrame(frame, ShellWorld().StageTime);
     }
 }
 

@@ -58,7 +58,7 @@ public:
     RenderTarget& Target(RenderTarget& device) override;
     SoundPlayer& Sound(SoundPlayer& sound) override;
     void AfterFrame(int32_t frame) override;
-    bool Finished() const override { return replay_ && FrameCount >= replay_->frames; }
+    bool Finished() const override { return replay_ && ShellWorld().FrameCount >= replay_->frames; }
 
 private:
     std::optional<Recording> replay_;

@@ -141,7 +141,7 @@ public:
     }
     // After a paint; false once the probe has seen its frames.
     bool Continue(int32_t framesBefore, int64_t takenNs) {
-        if (left_ <= 0 || FrameCount == framesBefore)
+        if (left_ <= 0 || ShellWorld().FrameCount == framesBefore)
             return true;
         std::printf("frame %lld %lld\n", static_cast<long long>(SteadyNs()),
                     static_cast<long long>(takenNs));
@@ -309,7 +309,7 @@ int PlayUntilClosed(std::unique_ptr<GameWindow>& window, WindowContext& context)
     SDL_Event first{};
     first.type = PaintEvent;
     FrameProbe probe;
-    int32_t framesBefore = FrameCount;
+    int32_t framesBefore = ShellWorld().FrameCount;
     const int64_t taken = SteadyNs();
     // A replay of one frame is over already.
     const bool quit = WndProc(context, first) == Dispatch::Quit;
@@ -373,13 +373,13 @@ int RunGame(const ShellOptions& options) {
 
     if (!LoadGameAssets(assets, window))
         return EndFailedStartup(); // it has told why and shown its box
-    ResetGame();
+    ResetGame(ShellWorld());
     // Before the window shows: the first frame it draws is the first one the
     // player sees.
     frames.SkipToStart();
     std::vector<KeyEvent> noKeys;
     size_t noneDelivered = 0;
-    RunFramesUnseen(options.startAt - 1, noKeys, noneDelivered);
+    RunFramesUnseen(ShellWorld(), options.startAt - 1, noKeys, noneDelivered);
     if (const int code = TellWindowFailures(opened, settings); code != Continue)
         return code;
 

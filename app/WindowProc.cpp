@@ -64,8 +64,10 @@ bool IsSystemKey(const SDL_Keysym& key) {
 }
 
 void SetKey(WindowContext& window, int vk, bool down) {
-    const bool changed = down ? KeyDown[vk] != 1 : KeyDown[vk] != 0 || KeyLatch[vk] != 0;
-    DeliverKey(vk, down ? KeyAction::Down : KeyAction::Up);
+    World& world = ShellWorld();
+    const bool changed =
+        down ? world.KeyDown[vk] != 1 : world.KeyDown[vk] != 0 || world.KeyLatch[vk] != 0;
+    DeliverKey(world, vk, down ? KeyAction::Down : KeyAction::Up);
     if (changed && window.keyEvents)
         window.keyEvents->KeyChanged(vk, down);
 }
@@ -119,7 +121,8 @@ void ReleaseKeysLetGoWhileAway(WindowContext& window, SDL_Window* sdlWindow) {
         held[VirtualKeyOf(key)] = true;
     }
     for (int vk = 1; vk < 256; ++vk)
-        if (KeyDown[vk] && !held[vk] && !(window.gamepads && window.gamepads->Holds(vk)))
+        if (ShellWorld().KeyDown[vk] && !held[vk] &&
+            !(window.gamepads && window.gamepads->Holds(vk)))
             SetKey(window, vk, false);
 }
 

@@ -37,6 +37,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,15 +123,15 @@ void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>&
         std::fprintf(stderr, "bench_render: %s\n", error.c_str());
         std::exit(2);
     }
-    ZeroWorld();
-    SecondEdition = secondEdition;
-    ResetGame();
+    const auto world = std::make_unique<World>();
+    world->SecondEdition = secondEdition;
+    ResetGame(*world);
     std::vector<RecordedFrame> best;
     CallLog rec;
     size_t next = 0;
     for (long n = 1; n <= StageFrames; ++n) {
-        DeliverKeyEvents(events, next, n);
-        DrawFrame(rec, rec);
+        DeliverKeyEvents(*world, events, next, n);
+        DrawFrame(*world, rec, rec);
         RecordedFrame frame =
             Recorded(std::string(secondEdition ? "b" : "a") + " frame " + std::to_string(n), rec);
         if (best.size() < keep || frame.draws > best.back().draws) {

@@ -33,10 +33,8 @@ void Stage(benchmark::State& state, bool secondEdition, bool busy, bool lines) {
     options.secondEdition = secondEdition;
     options.frames = 14300;
     options.lines = lines;
-    for (auto _ : state) {
-        ZeroWorld();
+    for (auto _ : state)
         RunTrace(options, events, out);
-    }
     std::fclose(out);
 }
 

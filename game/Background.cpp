@@ -3,17 +3,18 @@
 #include "game/World.h"
 #include "gfx/Draw.h"
 
-void RunBackground(RenderTarget& target) {
+void RunBackground(World& world, RenderTarget& target) {
     // The products are formed in double and rounded before the float add.
-    FarScroll += static_cast<float>(static_cast<double>(StageTime) * 0.002);
-    NearScroll += static_cast<float>(static_cast<double>(StageTime) * 0.004);
-    target.DrawBitmap(BitmapId::Background, RectF{0, FarScroll - 768, 600, FarScroll + 768},
-                      FarLayerSource);
-    target.DrawBitmap(BitmapId::Background, RectF{0, NearScroll - 768, 600, NearScroll + 768},
+    world.FarScroll += static_cast<float>(static_cast<double>(world.StageTime) * 0.002);
+    world.NearScroll += static_cast<float>(static_cast<double>(world.StageTime) * 0.004);
+    target.DrawBitmap(BitmapId::Background,
+                      RectF{0, world.FarScroll - 768, 600, world.FarScroll + 768}, FarLayerSource);
+    target.DrawBitmap(BitmapId::Background,
+                      RectF{0, world.NearScroll - 768, 600, world.NearScroll + 768},
                       NearLayerSource);
     // Tested after drawing; the excess beyond 768 is dropped.
-    if (FarScroll >= 768)
-        FarScroll = 0;
-    if (NearScroll >= 768)
-        NearScroll = 0;
+    if (world.FarScroll >= 768)
+        world.FarScroll = 0;
+    if (world.NearScroll >= 768)
+        world.NearScroll = 0;
 }

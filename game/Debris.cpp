@@ -1,7 +1,5 @@
 #include "game/Debris.h"
 
-#include <cstring>
-
 #include "game/AssetTable.h"
 #include "game/Parked.h"
 #include "game/Random.h"
@@ -20,16 +18,16 @@ void Park(DebrisParticle& p) {
     p = ParkedParticle;
 }
 
-void Release(DebrisParticle& p, int j, const EnemySlot& enemy) {
+void Release(uint32_t& rand, DebrisParticle& p, int j, const EnemySlot& enemy) {
     // Separate statements: the draws must be taken in this order.
     if (j <= LastSpark) {
-        const int a = Rand(), b = Rand(), c = Rand(), d = Rand();
+        const int a = Rand(rand), b = Rand(rand), c = Rand(rand), d = Rand(rand);
         p.x = enemy.x + 22;
         p.y = (enemy.y + 22) - 25;
         p.vx = static_cast<float>(a % 22 - b % 22 + 4);
         p.vy = static_cast<float>(c % 22 - d % 22 - 14);
     } else {
-        const int e = Rand(), f = Rand(), g = Rand();
+        const int e = Rand(rand), f = Rand(rand), g = Rand(rand);
         p.x = enemy.x + 15;
         p.y = (enemy.y + 15) - 25;
         p.vx = static_cast<float>(e % 4 - f % 4);
@@ -63,8 +61,8 @@ struct ShipBox {
     float right, left, bottom, top;
 };
 
-ShipBox CurrentShipBox() {
-    return ShipBox{PlayerX + 50, PlayerX, PlayerY + 100, PlayerY};
+ShipBox CurrentShipBox(const World& world) {
+    return ShipBox{world.PlayerX + 50, world.PlayerX, world.PlayerY + 100, world.PlayerY};
 }
 
 bool Gone(const DebrisParticle& p, const ShipBox& ship) {
@@ -85,14 +83,14 @@ void RemoveEnemy(EnemySlot& enemy) {
     enemy.heading = 0;
 }
 
-void RunDebris(int slot, RenderTarget& target, SoundPlayer& sound) {
-    EnemySlot& enemy = Enemies[slot];
-    DebrisParticle(&row)[DebrisPerSlot] = Debris[slot];
-    auto& parked = DebrisParked[slot];
+void RunDebris(World& world, int slot, RenderTarget& target, SoundPlayer& sound) {
+    EnemySlot& enemy = world.Enemies[slot];
+    DebrisParticle(&row)[DebrisPerSlot] = world.Debris[slot];
+    auto& parked = world.DebrisParked[slot];
     const bool bursting = enemy.hit > 0; // and hit only falls within the loop
     if (!bursting && parked.AllParked())
         return;
-    const ShipBox ship = CurrentShipBox();
+    const ShipBox ship = CurrentShipBox(world);
     // Whether particle j is parked after its run.
     auto fly = [&](int j) {
         DebrisParticle& p = row[j];
@@ -118,10 +116,10 @@ void RunDebris(int slot, RenderTarget& target, SoundPlayer& sound) {
         // dyingTime rises once per index, so a whole burst happens in this loop.
         if (enemy.hit > 0) {
             enemy.dyingTime += 1;
-            if (SecondEdition && enemy.dyingTime == 2)
+            if (world.SecondEdition && enemy.dyingTime == 2)
                 sound.Play("hit", false, nullptr);
             if (enemy.dyingTime >= 1 && enemy.dyingTime <= ReleasedPerBurst)
-                Release(row[j], j, enemy);
+                Release(world.RandState, row[j], j, enemy);
             if (enemy.dyingTime >= ReleasedPerBurst + 1)
                 RemoveEnemy(enemy);
         }

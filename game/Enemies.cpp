@@ -68,17 +68,17 @@ void Enter(EnemySlot& enemy, float x, float y) {
     enemy.state = 1;
 }
 
-void Admit(int slot) {
-    EnemySlot& enemy = Enemies[slot];
+void Admit(World& world, int slot) {
+    EnemySlot& enemy = world.Enemies[slot];
     if (enemy.state != 0)
         return;
     if (slot < FighterCount) {
-        if (FighterWindowOpen(StageTime))
+        if (FighterWindowOpen(world.StageTime))
             Enter(enemy, 60.0f * slot + 60, FighterStartY[slot]);
         return;
     }
     const int trio = (slot - FighterCount) / 3;
-    if (TrioWindowOpen(trio, StageTime)) {
+    if (TrioWindowOpen(trio, world.StageTime)) {
         const TrioStart& start = TrioStarts[(slot - FighterCount) % 3];
         Enter(enemy, start.x, trio < 3 ? start.yEarly : start.yLate);
     }
@@ -135,18 +135,19 @@ void Step(EnemySlot& enemy, const MoveRow& row) {
     enemy.y += row.ySwirl ? 6 * s + row.yDrift : row.yDrift;
 }
 
-void Move(int slot) {
-    EnemySlot& enemy = Enemies[slot];
+void Move(World& world, int slot) {
+    EnemySlot& enemy = world.Enemies[slot];
     if (enemy.state != 1)
         return;
     const bool fighter = slot < FighterCount;
     for (const MoveRow& row : MoveTable)
-        if (StageTime >= row.from && StageTime <= row.to && (fighter ? row.fighters : row.trios))
+        if (world.StageTime >= row.from && world.StageTime <= row.to &&
+            (fighter ? row.fighters : row.trios))
             Step(enemy, row);
 }
 
-void Draw(int slot, RenderTarget& target) {
-    const EnemySlot& enemy = Enemies[slot];
+void Draw(const World& world, int slot, RenderTarget& target) {
+    const EnemySlot& enemy = world.Enemies[slot];
     if (enemy.state != 1)
         return;
     const Sprite& sprite = Sprites[slot];
@@ -164,13 +165,13 @@ void Leave(EnemySlot& enemy) {
 
 } // namespace
 
-void RunEnemyPass(RenderTarget& target, SoundPlayer& sound) {
+void RunEnemyPass(World& world, RenderTarget& target, SoundPlayer& sound) {
     static_assert(FighterCount + 3 * TrioCount == EnemyCount);
     for (int slot = 0; slot < EnemyCount; ++slot) {
-        Admit(slot);
-        Move(slot);
-        Draw(slot, target);
-        Leave(Enemies[slot]);
-        RunDebris(slot, target, sound);
+        Admit(world, slot);
+        Move(world, slot);
+        Draw(world, slot, target);
+        Leave(world.Enemies[slot]);
+        RunDebris(world, slot, target, sound);
     }
 }

@@ -4,16 +4,16 @@
 
 namespace {
 
-PointF FromEnemy(int e) {
-    return PointF{Enemies[e].x, Enemies[e].y};
+PointF FromEnemy(const World& world, int e) {
+    return PointF{world.Enemies[e].x, world.Enemies[e].y};
 }
 
 // Only the enemy's height counts, not whether the slot is in play.
-bool LowEnough(int e) {
-    return Enemies[e].y >= 200;
+bool LowEnough(const World& world, int e) {
+    return world.Enemies[e].y >= 200;
 }
 
-PointF FarBelow(int) {
+PointF FarBelow(const World&, int) {
     return PointF{300, 2000};
 }
 
@@ -21,16 +21,16 @@ float TurnBySlot(int e) {
     return e <= 8 ? -Pi / 21 : Pi / 21;
 }
 
+constexpr auto Table = InWorld<&World::EnemyWhips>;
+constexpr auto Parked = InWorld<&World::EnemyWhipsParked>;
+
 // Slots 0 to 2 have a whip record but never whip.
-constexpr WhipParams EnemyWhipParams{EnemyWhips, 3,         EnemyCount - 1,
-                                     FromEnemy,  LowEnough, FarBelow,
-                                     TurnBySlot, 24,        30,
-                                     30,         30,        -100,
-                                     700,        -100,      868,
-                                     0x000AFF,   nullptr,   EnemyWhipsParked};
+constexpr WhipParams EnemyWhipParams{
+    Table, Parked, 3,  EnemyCount - 1, FromEnemy, LowEnough, FarBelow, TurnBySlot, 24,
+    30,    30,     30, -100,           700,       -100,      868,      0x000AFF,   nullptr};
 
 } // namespace
 
-void RunEnemyWhips(RenderTarget& target) {
-    RunWhips(target, EnemyWhipParams);
+void RunEnemyWhips(World& world, RenderTarget& target) {
+    RunWhips(world, target, EnemyWhipParams);
 }

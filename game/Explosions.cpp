@@ -1,17 +1,11 @@
 #include "game/Explosions.h"
 
-#include <cstring>
-
 #include "game/World.h"
 #include "gfx/Draw.h"
 
-void ClearExplosions() {
-    std::memset(Explosions, 0, sizeof Explosions);
-}
-
 // A full table drops the explosion; the hit itself still counts.
-void SpawnExplosion(float x, float y) {
-    for (Explosion& e : Explosions) {
+void SpawnExplosion(World& world, float x, float y) {
+    for (Explosion& e : world.Explosions) {
         if (e.life != 0)
             continue;
         e.life = 6;
@@ -35,8 +29,8 @@ void SpawnExplosion(float x, float y) {
 }
 
 // Advanced before drawing, so the first drawing already shows one step.
-void DrawExplosions(RenderTarget& target) {
-    for (Explosion& e : Explosions) {
+void DrawExplosions(World& world, RenderTarget& target) {
+    for (Explosion& e : world.Explosions) {
         if (e.life == 0)
             continue;
         e.alpha += e.alphaStep;

@@ -2,8 +2,8 @@
 #pragma once
 
 class RenderTarget;
+struct World;
 
-void SpawnExplosion(float x, float y);
-void ClearExplosions();
+void SpawnExplosion(World& world, float x, float y);
 // Advances and draws every live explosion, on top of the frame.
-void DrawExplosions(RenderTarget& target);
+void DrawExplosions(World& world, RenderTarget& target);

@@ -15,8 +15,9 @@ constexpr FanGroup Groups[FanGroups] = {{-1, 1, 14}, {+1, 1, 14}, {-1, 3, 20},
                                         {+1, 3, 20}, {-1, 6, 34}, {+1, 6, 34}};
 
 struct Fan {
-    EnemyShot (*shots)[EnemyCount][FanShotsPerSlot];
-    ParkedSet<FanGroups * FanShotsPerSlot>* parked; // per slot, record j * FanGroups + g
+    EnemyShot (World::*shots)[FanGroups][EnemyCount][FanShotsPerSlot];
+    ParkedSet<FanGroups * FanShotsPerSlot> (
+        ParkedSets::*parked)[EnemyCount]; // record j * FanGroups + g
     float bandTop, bandBottom;
     uint32_t color;
     int sideSign; // the upward fan leans the other way
@@ -28,13 +29,15 @@ bool Retired(const Fan& fan, float y) {
     return fan.down > 0 ? y >= 1168 : y <= -400;
 }
 
-void RunFan(const Fan& fan, RenderTarget& target) {
+void RunFan(World& world, const Fan& fan, RenderTarget& target) {
+    auto& shots = world.*fan.shots;
+    auto& parked = world.*fan.parked;
     for (int i = 0; i < EnemyCount; ++i) {
-        const EnemySlot& enemy = Enemies[i];
+        const EnemySlot& enemy = world.Enemies[i];
         const bool inBand = enemy.state > 0 && enemy.y >= fan.bandTop && enemy.y <= fan.bandBottom;
         auto run = [&](int k) {
             const int j = k / FanGroups, g = k % FanGroups;
-            EnemyShot& shot = fan.shots[g][i][j];
+            EnemyShot& shot = shots[g][i][j];
             if (inBand && shot.state == 0)
                 shot = EnemyShot{enemy.x, enemy.y, 1};
             // Moved before it is drawn where it stood, which the drawing
@@ -56,18 +59,18 @@ void RunFan(const Fan& fan, RenderTarget& target) {
             return IsParked(shot);
         };
         if (inBand)
-            fan.parked[i].RunAll(run);
+            parked[i].RunAll(run);
         else
-            fan.parked[i].RunUnparked(run);
+            parked[i].RunUnparked(run);
     }
 }
 
-const Fan Downward{FanShotsA, FanShotsAParked, 150, 200, 0xF000FF, +1, +1, 80};
-const Fan Upward{FanShotsB, FanShotsBParked, 350, 400, 0xFFFF00, -1, -1, -20};
+constexpr Fan Downward{&World::FanShotsA, &World::FanShotsAParked, 150, 200, 0xF000FF, +1, +1, 80};
+constexpr Fan Upward{&World::FanShotsB, &World::FanShotsBParked, 350, 400, 0xFFFF00, -1, -1, -20};
 
 } // namespace
 
-void RunFanShots(RenderTarget& target) {
-    RunFan(Downward, target);
-    RunFan(Upward, target);
+void RunFanShots(World& world, RenderTarget& target) {
+    RunFan(world, Downward, target);
+    RunFan(world, Upward, target);
 }

@@ -4,10 +4,11 @@
 
 class RenderTarget;
 class SoundPlayer;
+struct World;
 
 // RunFrame, then DrawExplosions on top of it: a whole frame, as one paint.
-void DrawFrame(RenderTarget& target, SoundPlayer& sound);
+void DrawFrame(World& world, RenderTarget& target, SoundPlayer& sound);
 
 // The sections in their fixed order (Sections.h); the frame without the
 // explosions.
-void RunFrame(RenderTarget& target, SoundPlayer& sound);
+void RunFrame(World& world, RenderTarget& target, SoundPlayer& sound);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct World;
+
 // Virtual-key codes the game and its shell name. Letters and digits are
 // their upper-case ASCII codes ('A' 65 ... 'Z' 90, '0' 48 ... '9' 57).
 constexpr int VkReturn = 13;
@@ -19,7 +21,7 @@ enum class KeyAction : uint8_t { Down, Up };
 
 // Down sets the key's KeyDown entry (auto-repeat sets it again); Up clears
 // its KeyDown and KeyLatch entries. A code outside 0 to 255 is ignored.
-void DeliverKey(int vk, KeyAction action);
+void DeliverKey(World& world, int vk, KeyAction action);
 
 // True once per press: KeyDown is 1 and KeyLatch is 0; then latches the key.
-bool KeyPressedOnce(int vk);
+bool KeyPressedOnce(World& world, int vk);

@@ -8,11 +8,11 @@
 
 namespace {
 
-PointF FromAnchor(int k) {
-    return PointF{OptionX[k], OptionY[k]};
+PointF FromAnchor(const World& world, int k) {
+    return PointF{world.OptionX[k], world.OptionY[k]};
 }
 
-PointF AboveTheView(int) {
+PointF AboveTheView(const World&, int) {
     return PointF{300, -411};
 }
 
@@ -21,30 +21,46 @@ float TurnBySide(int k) {
     return k % 2 == 0 ? Pi / 21 : -Pi / 21;
 }
 
+constexpr auto Table = InWorld<&World::OptionWhips>;
+constexpr auto Parked = InWorld<&World::OptionWhipsParked>;
+
 // No start test: an idle option whip is armed again in the next frame.
-constexpr WhipParams OptionWhipParams{OptionWhips, 0,       OptionCount - 1,
-                                      FromAnchor,  nullptr, AboveTheView,
-                                      TurnBySide,  14,      20,
-                                      30,          30,      -800,
-                                      1400,        -100,    1168,
-                                      0x00AA00,    nullptr, OptionWhipsParked};
+constexpr WhipParams OptionWhipParams{Table,
+                                      Parked,
+                                      0,
+                                      OptionCount - 1,
+                                      FromAnchor,
+                                      nullptr,
+                                      AboveTheView,
+                                      TurnBySide,
+                                      14,
+                                      20,
+                                      30,
+                                      30,
+                                      -800,
+                                      1400,
+                                      -100,
+                                      1168,
+                                      0x00AA00,
+                                      nullptr};
 
 } // namespace
 
-void MoveOptionAnchors() {
+void MoveOptionAnchors(World& world) {
     for (int k = 0; k < OptionCount; ++k) {
-        OptionX[k] = PlayerX + OptionFormation[k].x;
-        OptionY[k] = PlayerY + OptionFormation[k].y;
+        world.OptionX[k] = world.PlayerX + OptionFormation[k].x;
+        world.OptionY[k] = world.PlayerY + OptionFormation[k].y;
     }
 }
 
-void DrawOptions(RenderTarget& target) {
+void DrawOptions(World& world, RenderTarget& target) {
     for (int k = 0; k < OptionCount; ++k)
         target.DrawBitmap(BitmapId::SpriteSheet,
-                          RectF{OptionX[k] - 25, OptionY[k] - 35, OptionX[k] + 25, OptionY[k] + 35},
+                          RectF{world.OptionX[k] - 25, world.OptionY[k] - 35, world.OptionX[k] + 25,
+                                world.OptionY[k] + 35},
                           OptionSprite);
 }
 
-void RunOptionWhips(RenderTarget& target) {
-    RunWhips(target, OptionWhipParams);
+void RunOptionWhips(World& world, RenderTarget& target) {
+    RunWhips(world, target, OptionWhipParams);
 }

@@ -7,19 +7,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
-
-#include "game/World.h"
-
-constexpr EnemyShot ParkedShot{ParkX, ParkY, 0};
-constexpr DebrisParticle ParkedParticle{ParkX, ParkY, 0, 0, 0, 0};
-
-inline bool IsParked(const EnemyShot& s) {
-    return std::memcmp(&s, &ParkedShot, sizeof s) == 0;
-}
-inline bool IsParked(const DebrisParticle& p) {
-    return std::memcmp(&p, &ParkedParticle, sizeof p) == 0;
-}
 
 // Bit k set: the pass may skip record k, as it was parked (or free, or not
 // flying: it had nothing to do) when last run, or the pass never runs it. Only
@@ -75,18 +62,3 @@ private:
         return w < N / 64 ? ~uint64_t{0} : (uint64_t{1} << (N % 64)) - 1;
     }
 };
-
-// Per enemy slot: record j * groups + g of each family, in the order its pass
-// visits them; debris particle j.
-extern ParkedSet<RingGroups * RingShotsPerSlot> RingShotsParked[EnemyCount];
-extern ParkedSet<StreamShotsPerSlot> TwinStreamsParked[EnemyCount]; // both streams' slot j
-extern ParkedSet<FanGroups * FanShotsPerSlot> FanShotsAParked[EnemyCount];
-extern ParkedSet<FanGroups * FanShotsPerSlot> FanShotsBParked[EnemyCount];
-extern ParkedSet<DebrisPerSlot> DebrisParked[EnemyCount];
-// The ship's and each option's shots: the free ones.
-extern ParkedSet<MaxShots> PlayerShotsFree;
-extern ParkedSet<MaxShots> OptionShotsFree[OptionCount];
-// Per whip: its segments not flying.
-extern ParkedSet<WhipSegments> OptionWhipsParked[OptionCount];
-extern ParkedSet<WhipSegments> EnemyWhipsParked[EnemyCount];
-extern ParkedSet<WhipSegments> ShipWhipsParked[EnemyCount];

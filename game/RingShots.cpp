@@ -77,18 +77,18 @@ bool RunShot(EnemyShot& shot, const RingGroup& group, const Step& step, const En
 
 } // namespace
 
-void RunRingShots(RenderTarget& target) {
+void RunRingShots(World& world, RenderTarget& target) {
     for (int i = 0; i < EnemyCount; ++i) {
-        const EnemySlot& enemy = Enemies[i];
+        const EnemySlot& enemy = world.Enemies[i];
         const bool inBand = enemy.state > 0 && enemy.y >= 150 && enemy.y <= 200;
         const int groups = i >= FirstSideRingSlot ? RingGroups : 3;
-        auto& parked = RingShotsParked[i];
+        auto& parked = world.RingShotsParked[i];
         auto run = [&](int k) {
             const int j = k / RingGroups, g = k % RingGroups;
             if (g >= groups)
                 return true;
             const RingGroup& group = Groups[g];
-            return RunShot(RingShots[g][i][j], group, Steps.of[group.speed][j], enemy, inBand,
+            return RunShot(world.RingShots[g][i][j], group, Steps.of[group.speed][j], enemy, inBand,
                            target);
         };
         if (inBand)

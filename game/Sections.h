@@ -4,24 +4,25 @@
 
 class RenderTarget;
 class SoundPlayer;
+struct World;
 
-void RunBackground(RenderTarget& target);                    // Background.cpp
-void MoveShip();                                             // Ship.cpp
-void FireVolley();                                           // Ship.cpp
-void RunShots(RenderTarget& target, SoundPlayer& sound);     // Ship.cpp
-void MoveOptionAnchors();                                    // Options.cpp
-void DrawOptions(RenderTarget& target);                      // Options.cpp
-void DrawShip(RenderTarget& target);                         // Ship.cpp
-void RunOptionWhips(RenderTarget& target);                   // Options.cpp
-void RunEnemyWhips(RenderTarget& target);                    // EnemyWhips.cpp
-void RunRingShots(RenderTarget& target);                     // RingShots.cpp
-void RunTwinStreams(RenderTarget& target);                   // TwinStreams.cpp
-void RunVolleys(RenderTarget& target);                       // Volleys.cpp
-void RunFanShots(RenderTarget& target);                      // FanShots.cpp
-void RunEnemyPass(RenderTarget& target, SoundPlayer& sound); // Enemies.cpp
-void RunLockPass(RenderTarget& target, SoundPlayer& sound);  // LockOn.cpp
-void RunShipWhips(RenderTarget& target);                     // ShipWhips.cpp
-void DrawSightFrame(RenderTarget& target);                   // LockOn.cpp
-void RunMusicCues(SoundPlayer& sound);                       // Timeline.cpp
-void DrawEndingTexts(RenderTarget& target);                  // Timeline.cpp
-void AdvanceStageTime(RenderTarget& target);                 // Timeline.cpp
+void RunBackground(World& world, RenderTarget& target);                    // Background.cpp
+void MoveShip(World& world);                                               // Ship.cpp
+void FireVolley(World& world);                                             // Ship.cpp
+void RunShots(World& world, RenderTarget& target, SoundPlayer& sound);     // Ship.cpp
+void MoveOptionAnchors(World& world);                                      // Options.cpp
+void DrawOptions(World& world, RenderTarget& target);                      // Options.cpp
+void DrawShip(World& world, RenderTarget& target);                         // Ship.cpp
+void RunOptionWhips(World& world, RenderTarget& target);                   // Options.cpp
+void RunEnemyWhips(World& world, RenderTarget& target);                    // EnemyWhips.cpp
+void RunRingShots(World& world, RenderTarget& target);                     // RingShots.cpp
+void RunTwinStreams(World& world, RenderTarget& target);                   // TwinStreams.cpp
+void RunVolleys(World& world, RenderTarget& target);                       // Volleys.cpp
+void RunFanShots(World& world, RenderTarget& target);                      // FanShots.cpp
+void RunEnemyPass(World& world, RenderTarget& target, SoundPlayer& sound); // Enemies.cpp
+void RunLockPass(World& world, RenderTarget& target, SoundPlayer& sound);  // LockOn.cpp
+void RunShipWhips(World& world, RenderTarget& target);                     // ShipWhips.cpp
+void DrawSightFrame(World& world, RenderTarget& target);                   // LockOn.cpp
+void RunMusicCues(World& world, SoundPlayer& sound);                       // Timeline.cpp
+void DrawEndingTexts(World& world, RenderTarget& target);                  // Timeline.cpp
+void AdvanceStageTime(World& world, RenderTarget& target);                 // Timeline.cpp

@@ -34,9 +34,9 @@ struct Targets {
     int count;
     int slot[EnemyCount];
 
-    Targets() : count(0) {
+    explicit Targets(const World& world) : count(0) {
         for (int e = 0; e < EnemyCount; ++e)
-            if (Enemies[e].state > 0)
+            if (world.Enemies[e].state > 0)
                 slot[count++] = e;
     }
 };
@@ -44,15 +44,15 @@ struct Targets {
 // Every enemy in play is tested, whatever the shot's state has become: one
 // shot hits each enemy it touches this frame, and an enemy stays hittable
 // until the enemy pass removes it later in the frame.
-void HitTest(ShotSlot& s, const Targets& targets, SoundPlayer& sound) {
+void HitTest(World& world, ShotSlot& s, const Targets& targets, SoundPlayer& sound) {
     for (int n = 0; n < targets.count; ++n) {
-        EnemySlot& e = Enemies[targets.slot[n]];
+        EnemySlot& e = world.Enemies[targets.slot[n]];
         const float dx = s.x - e.x, dy = s.y - e.y;
         if (dx * dx + dy * dy < 900) {
             s.state -= 1;
             sound.Play("hit", false, nullptr);
             e.hit = 1.0f;
-            SpawnExplosion(e.x, e.y);
+            SpawnExplosion(world, e.x, e.y);
         }
     }
 }
@@ -60,7 +60,7 @@ void HitTest(ShotSlot& s, const Targets& targets, SoundPlayer& sound) {
 // Drawn where they stand, then moved, then tested at the new point; no
 // targets: the shots pass through. Only the shots that were flying when last
 // run, or fired since, are looked at.
-void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxShots],
+void RunTable(World& world, RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxShots],
               ShotsFree& free, bool twinStreaks, const Targets* targets) {
     free.RunUnparked([&](int k) {
         ShotSlot& s = table[k];
@@ -74,7 +74,7 @@ void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxSho
         }
         s.y -= ShotSpeed;
         if (targets)
-            HitTest(s, *targets, sound);
+            HitTest(world, s, *targets, sound);
         if (s.y < -32)
             s.state = 0;
         return s.state < 1;
@@ -83,45 +83,49 @@ void RunTable(RenderTarget& target, SoundPlayer& sound, ShotSlot (&table)[MaxSho
 
 } // namespace
 
-void MoveShip() {
-    if (KeyDown[VkLeft])
-        PlayerX -= ShipStep;
-    if (KeyDown[VkRight])
-        PlayerX += ShipStep;
-    if (KeyDown[VkUp])
-        PlayerY -= ShipStep;
-    if (KeyDown[VkDown])
-        PlayerY += ShipStep;
-    if (PlayerX < 24)
-        PlayerX = 24;
-    if (PlayerX > 576)
-        PlayerX = 576;
-    if (PlayerY < 400)
-        PlayerY = 400;
-    if (PlayerY > 696)
-        PlayerY = 696;
+void MoveShip(World& world) {
+    if (world.KeyDown[VkLeft])
+        world.PlayerX -= ShipStep;
+    if (world.KeyDown[VkRight])
+        world.PlayerX += ShipStep;
+    if (world.KeyDown[VkUp])
+        world.PlayerY -= ShipStep;
+    if (world.KeyDown[VkDown])
+        world.PlayerY += ShipStep;
+    if (world.PlayerX < 24)
+        world.PlayerX = 24;
+    if (world.PlayerX > 576)
+        world.PlayerX = 576;
+    if (world.PlayerY < 400)
+        world.PlayerY = 400;
+    if (world.PlayerY > 696)
+        world.PlayerY = 696;
 }
 
 // The options fire from their anchors of the previous frame: the anchors
 // follow the ship only after the shots have run.
-void FireVolley() {
-    if (!KeyPressedOnce(VkSpace))
+void FireVolley(World& world) {
+    if (!KeyPressedOnce(world, VkSpace))
         return;
-    Fire(PlayerShots, PlayerShotsFree, PlayerX, PlayerY - 18);
+    Fire(world.PlayerShots, world.PlayerShotsFree, world.PlayerX, world.PlayerY - 18);
     for (int k = 0; k < OptionCount; ++k)
-        Fire(OptionShots[k], OptionShotsFree[k], OptionX[k], OptionY[k] - 6);
+        Fire(world.OptionShots[k], world.OptionShotsFree[k], world.OptionX[k],
+             world.OptionY[k] - 6);
 }
 
-void RunShots(RenderTarget& target, SoundPlayer& sound) {
+void RunShots(World& world, RenderTarget& target, SoundPlayer& sound) {
     // The second edition's shots pass through enemies.
-    const Targets inPlay;
-    const Targets* targets = SecondEdition ? nullptr : &inPlay;
-    RunTable(target, sound, PlayerShots, PlayerShotsFree, true, targets);
+    const Targets inPlay(world);
+    const Targets* targets = world.SecondEdition ? nullptr : &inPlay;
+    RunTable(world, target, sound, world.PlayerShots, world.PlayerShotsFree, true, targets);
     for (int k = 0; k < OptionCount; ++k)
-        RunTable(target, sound, OptionShots[k], OptionShotsFree[k], false, targets);
+        RunTable(world, target, sound, world.OptionShots[k], world.OptionShotsFree[k], false,
+                 targets);
 }
 
-void DrawShip(RenderTarget& target) {
-    target.DrawBitmap(BitmapId::SpriteSheet,
-                      RectF{PlayerX - 25, PlayerY - 50, PlayerX + 25, PlayerY + 50}, ShipSprite);
+void DrawShip(World& world, RenderTarget& target) {
+    target.DrawBitmap(
+        BitmapId::SpriteSheet,
+        RectF{world.PlayerX - 25, world.PlayerY - 50, world.PlayerX + 25, world.PlayerY + 50},
+        ShipSprite);
 }

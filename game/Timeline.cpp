@@ -37,30 +37,30 @@ void DrawTitlePicture(RenderTarget& target) {
 
 } // namespace
 
-void RunMusicCues(SoundPlayer& sound) {
+void RunMusicCues(World& world, SoundPlayer& sound) {
     for (const MusicCue& cue : MusicCues)
-        if (StageTime == cue.time)
+        if (world.StageTime == cue.time)
             sound.Play(cue.sound, false, nullptr);
 }
 
 // The texts, then the title picture's first chance over the stage's last frames.
-void DrawEndingTexts(RenderTarget& target) {
+void DrawEndingTexts(World& world, RenderTarget& target) {
     for (int k = 0; k < EndingTextCount; ++k) {
-        if (StageTime < EndingWindows[k][0] || StageTime > EndingWindows[k][1])
+        if (world.StageTime < EndingWindows[k][0] || world.StageTime > EndingWindows[k][1])
             continue;
         target.SetTextAlignment(TextAlignment::Center); // stays set for later text
         target.SetColor(MakeColorF(0xFFFF00, 1.0f));
         target.DrawText(EndingTexts[k], RectF{0, 280, 600, 300});
     }
-    if (StageTime >= 14100 && StageTime <= StageLength)
+    if (world.StageTime >= 14100 && world.StageTime <= StageLength)
         DrawTitlePicture(target);
 }
 
 // The wrap resets the clock alone; every table carries over into the next pass.
-void AdvanceStageTime(RenderTarget& target) {
-    StageTime += 1;
-    if (StageTime >= 0 && StageTime <= 100)
+void AdvanceStageTime(World& world, RenderTarget& target) {
+    world.StageTime += 1;
+    if (world.StageTime >= 0 && world.StageTime <= 100)
         DrawTitlePicture(target);
-    if (StageTime >= StageLength)
-        StageTime = 0;
+    if (world.StageTime >= StageLength)
+        world.StageTime = 0;
 }

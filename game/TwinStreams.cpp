@@ -50,38 +50,38 @@ bool Fly(EnemyShot& shot, const Step& step, bool mirrored) {
     return out;
 }
 
-void Spawn(int i) {
-    const EnemySlot& enemy = Enemies[i];
+void Spawn(World& world, int i) {
+    const EnemySlot& enemy = world.Enemies[i];
     if (!(enemy.state > 0 && enemy.y >= 150 && enemy.y <= 800))
         return;
-    const uint32_t n = ++StreamCursor[i];
+    const uint32_t n = ++world.StreamCursor[i];
     if (n <= LastStreamSlot) {
         // Overwrites the slot even while its old dot is still flying.
-        TwinStreams[0][i][n] = EnemyShot{enemy.x - 20, enemy.y, 1};
-        TwinStreams[1][i][n] = EnemyShot{enemy.x + 20, enemy.y, 1};
-        TwinStreamsParked[i].Note(static_cast<int>(n), false);
+        world.TwinStreams[0][i][n] = EnemyShot{enemy.x - 20, enemy.y, 1};
+        world.TwinStreams[1][i][n] = EnemyShot{enemy.x + 20, enemy.y, 1};
+        world.TwinStreamsParked[i].Note(static_cast<int>(n), false);
     }
     if (n >= LastStreamSlot)
-        StreamCursor[i] = 0;
+        world.StreamCursor[i] = 0;
 }
 
 } // namespace
 
-void RunTwinStreams(RenderTarget& target) {
+void RunTwinStreams(World& world, RenderTarget& target) {
     for (int i = 0; i < EnemyCount; ++i)
-        Spawn(i);
+        Spawn(world, i);
     for (int i = 0; i < EnemyCount; ++i) {
         const uint32_t color = i >= FirstCyanSlot ? 0x00FFFF : 0xFFF000;
-        TwinStreamsParked[i].RunUnparked([&](int j) {
+        world.TwinStreamsParked[i].RunUnparked([&](int j) {
             const Step& step = Steps.of[j];
             // Both dots move before either is drawn where it stood, which the
             // drawing cannot tell: it sees nothing of the world.
-            EnemyShot& a = TwinStreams[0][i][j];
+            EnemyShot& a = world.TwinStreams[0][i][j];
             const bool drawA = a.state == 1;
             const PointF atA{a.x, a.y};
             const bool parkedA = Fly(a, step, false);
             // Stream B mirrors A across the vertical.
-            EnemyShot& b = TwinStreams[1][i][j];
+            EnemyShot& b = world.TwinStreams[1][i][j];
             const bool drawB = b.state == 1;
             const PointF atB{b.x, b.y};
             const bool parkedB = Fly(b, step, true);

@@ -23,10 +23,10 @@ int BoltCount(int slot) {
 
 } // namespace
 
-void RunVolleys(RenderTarget& target) {
+void RunVolleys(World& world, RenderTarget& target) {
     for (int i = 0; i < EnemyCount; ++i) {
-        const EnemySlot& enemy = Enemies[i];
-        EnemyShot& volley = Volleys[i];
+        const EnemySlot& enemy = world.Enemies[i];
+        EnemyShot& volley = world.Volleys[i];
         if (enemy.state > 0 && enemy.y >= 100 && volley.state == 0)
             volley = EnemyShot{enemy.x, enemy.y, 1};
         if (volley.state == 1) {

@@ -11,8 +11,9 @@ bool Out(const WhipParams& p, float x, float y) {
     return x > p.maxX || x < p.minX || y > p.maxY || y < p.minY;
 }
 
-void Move(WhipSegment& s, const WhipParams& p, int slot, float speedX, float speedY) {
-    s.aim = WhipAim(s.x, s.y, p.aimPoint(slot));
+void Move(const World& world, WhipSegment& s, const WhipParams& p, int slot, float speedX,
+          float speedY) {
+    s.aim = WhipAim(s.x, s.y, p.aimPoint(world, slot));
     const float heading = s.bend + s.aim;
     s.vx = static_cast<float>(std::cos(static_cast<double>(heading))) * speedX;
     s.vy = static_cast<float>(std::sin(static_cast<double>(heading))) * speedY;
@@ -20,12 +21,12 @@ void Move(WhipSegment& s, const WhipParams& p, int slot, float speedX, float spe
     s.y += s.vy;
 }
 
-void RunSlot(RenderTarget& target, const WhipParams& p, int slot) {
-    Whip& w = p.table[slot];
+void RunSlot(World& world, RenderTarget& target, const WhipParams& p, Whip& w,
+             ParkedSet<WhipSegments>& parked, int slot) {
     if (w.active == 1)
         w.age += 1; // WhipArmed wraps to 0: the first running frame
     if (w.active == 1 && w.age == 0) {
-        const PointF from = p.emitter(slot);
+        const PointF from = p.emitter(world, slot);
         w.originX = from.x;
         w.originY = from.y + 30;
         for (WhipSegment& s : w.segments) {
@@ -38,11 +39,11 @@ void RunSlot(RenderTarget& target, const WhipParams& p, int slot) {
         s.x = w.originX + 1;
         s.y = w.originY + 1;
         s.bend = Pi;
-        s.aim = WhipAim(s.x, s.y, p.aimPoint(slot));
+        s.aim = WhipAim(s.x, s.y, p.aimPoint(world, slot));
         s.vx = 0;
         s.vy = 0;
         s.state = 1;
-        p.parked[slot].Note(static_cast<int>(w.age), false);
+        parked.Note(static_cast<int>(w.age), false);
     }
 
     // Whether segment k is not flying after its run. Only the launch above
@@ -56,16 +57,16 @@ void RunSlot(RenderTarget& target, const WhipParams& p, int slot) {
         // whip mid-loop, and the later segments then fly on.
         if (k <= w.age && w.age <= k + LastSegment) {
             s.bend += p.turn(slot);
-            Move(s, p, slot, p.steerX, p.steerY);
+            Move(world, s, p, slot, p.steerX, p.steerY);
         } else if (w.age >= k + WhipSegments) {
-            Move(s, p, slot, p.flyX, p.flyY);
+            Move(world, s, p, slot, p.flyX, p.flyY);
         }
         if (k >= 1 && k <= LastSegment - 2) {
             const WhipSegment& next = w.segments[k + 1];
             DrawGlowLine(target, p.color, PointF{s.x, s.y}, PointF{next.x, next.y});
         }
         if (p.segmentHook)
-            p.segmentHook(w, slot, index);
+            p.segmentHook(world, w, slot, index);
         if (Out(p, s.x, s.y)) {
             s.state = 2;
             s.x = RetiredX;
@@ -78,7 +79,7 @@ void RunSlot(RenderTarget& target, const WhipParams& p, int slot) {
         }
         return s.state != 1;
     };
-    p.parked[slot].RunUnparked(run);
+    parked.RunUnparked(run);
 }
 
 } // namespace
@@ -89,14 +90,16 @@ float WhipAim(float x, float y, PointF target) {
     return static_cast<float>(std::atan2(static_cast<double>(dy), static_cast<double>(dx)));
 }
 
-void RunWhips(RenderTarget& target, const WhipParams& p) {
+void RunWhips(World& world, RenderTarget& target, const WhipParams& p) {
+    Whip* table = p.table(world);
+    ParkedSet<WhipSegments>* parked = p.parked(world);
     for (int slot = p.firstSlot; slot <= p.lastSlot; ++slot) {
-        Whip& w = p.table[slot];
-        if ((p.startTest == nullptr || p.startTest(slot)) && w.active == 0) {
+        Whip& w = table[slot];
+        if ((p.startTest == nullptr || p.startTest(world, slot)) && w.active == 0) {
             w.active = 1;
             w.age = WhipArmed;
         }
     }
     for (int slot = p.firstSlot; slot <= p.lastSlot; ++slot)
-        RunSlot(target, p, slot);
+        RunSlot(world, target, p, table[slot], parked[slot], slot);
 }

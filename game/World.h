@@ -1,8 +1,13 @@
-// The game world: every table and scalar of play, fixed-size and static.
+// The game world: every table and scalar of play, fixed-size, in one value.
 // Records keep their fields in the order the design lists them.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "game/Parked.h"
+#include "game/Random.h"
 
 constexpr float Pi = 3.14f; // every angle of the game uses this, not the true pi
 constexpr float ParkX = -2550.0f;
@@ -74,43 +79,83 @@ struct DebrisParticle {
     float age;
 };
 
-// Fixed for the run; set before ResetGame.
-extern bool SecondEdition;
+// Park points of the weapon and debris tables: a record bit for bit at one
+// of them is free and does nothing in its pass.
+constexpr EnemyShot ParkedShot{ParkX, ParkY, 0};
+constexpr DebrisParticle ParkedParticle{ParkX, ParkY, 0, 0, 0, 0};
 
-extern int32_t FrameCount;
-extern float StageTime;
-extern float FarScroll, NearScroll;
-extern float PlayerX, PlayerY;
-extern float OptionX[OptionCount], OptionY[OptionCount];
-extern uint8_t KeyDown[256];  // by virtual-key code; written only by DeliverKey (Keys.h)
-extern uint8_t KeyLatch[256]; // and KeyPressedOnce
+inline bool IsParked(const EnemyShot& s) {
+    return std::memcmp(&s, &ParkedShot, sizeof s) == 0;
+}
+inline bool IsParked(const DebrisParticle& p) {
+    return std::memcmp(&p, &ParkedParticle, sizeof p) == 0;
+}
 
-extern ShotSlot PlayerShots[MaxShots];
-extern ShotSlot OptionShots[OptionCount][MaxShots];
-extern EnemySlot Enemies[EnemyCount];
-extern Explosion Explosions[ExplosionCount];
-extern Whip OptionWhips[OptionCount];
-extern Whip EnemyWhips[EnemyCount];
-extern Whip ShipWhips[EnemyCount]; // second edition, in place of OptionWhips
-extern EnemyShot RingShots[RingGroups][EnemyCount][RingShotsPerSlot];      // [group - 1]
-extern EnemyShot TwinStreams[StreamCount][EnemyCount][StreamShotsPerSlot]; // A, B
-extern uint32_t StreamCursor[EnemyCount];
-extern EnemyShot Volleys[EnemyCount];
-extern EnemyShot FanShotsA[FanGroups][EnemyCount][FanShotsPerSlot]; // [group - 1]
-extern EnemyShot FanShotsB[FanGroups][EnemyCount][FanShotsPerSlot];
-extern DebrisParticle Debris[EnemyCount][DebrisPerSlot];
+// What the passes know of parked records (Parked.h). Per enemy slot: record
+// j * groups + g of each family, in the order its pass visits them; debris
+// particle j. A base of World, so that ForgetParked clears every set at once.
+struct ParkedSets {
+    ParkedSet<RingGroups * RingShotsPerSlot> RingShotsParked[EnemyCount];
+    ParkedSet<StreamShotsPerSlot> TwinStreamsParked[EnemyCount]; // both streams' slot j
+    ParkedSet<FanGroups * FanShotsPerSlot> FanShotsAParked[EnemyCount];
+    ParkedSet<FanGroups * FanShotsPerSlot> FanShotsBParked[EnemyCount];
+    ParkedSet<DebrisPerSlot> DebrisParked[EnemyCount];
+    // The ship's and each option's shots: the free ones.
+    ParkedSet<MaxShots> PlayerShotsFree;
+    ParkedSet<MaxShots> OptionShotsFree[OptionCount];
+    // Per whip: its segments not flying.
+    ParkedSet<WhipSegments> OptionWhipsParked[OptionCount];
+    ParkedSet<WhipSegments> EnemyWhipsParked[EnemyCount];
+    ParkedSet<WhipSegments> ShipWhipsParked[EnemyCount];
+};
 
-// Puts the world into its start state. Leaves FrameCount, the scroll offsets,
-// the key tables and the enemies' moveTime and heading as they are.
-void ResetGame();
+// Everything that decides the next frames: copying a World is a snapshot of
+// the game, assigning it back a rewind, and two Worlds play independently.
+// World{} is the state at program start: every table and scalar zero, the
+// random generator at its first draw, the first edition. Trivially copyable
+// and of fixed size; at some 600 KB it belongs in static storage or on the
+// heap, never on the stack.
+struct World : ParkedSets {
+    bool SecondEdition; // fixed for the run; set before ResetGame
 
-// The state at program start: every table and scalar zero, the random
-// generator at its first draw, the first edition. For tests and tools that run
-// several games in one process.
-void ZeroWorld();
+    int32_t FrameCount;
+    float StageTime;
+    float FarScroll, NearScroll;
+    float PlayerX, PlayerY;
+    float OptionX[OptionCount], OptionY[OptionCount];
+    uint8_t KeyDown[256];  // by virtual-key code; written only by DeliverKey (Keys.h)
+    uint8_t KeyLatch[256]; // and KeyPressedOnce
+
+    ShotSlot PlayerShots[MaxShots];
+    ShotSlot OptionShots[OptionCount][MaxShots];
+    EnemySlot Enemies[EnemyCount];
+    Explosion Explosions[ExplosionCount];
+    Whip OptionWhips[OptionCount];
+    Whip EnemyWhips[EnemyCount];
+    Whip ShipWhips[EnemyCount]; // second edition, in place of OptionWhips
+    EnemyShot RingShots[RingGroups][EnemyCount][RingShotsPerSlot];      // [group - 1]
+    EnemyShot TwinStreams[StreamCount][EnemyCount][StreamShotsPerSlot]; // A, B
+    uint32_t StreamCursor[EnemyCount];
+    EnemyShot Volleys[EnemyCount];
+    EnemyShot FanShotsA[FanGroups][EnemyCount][FanShotsPerSlot]; // [group - 1]
+    EnemyShot FanShotsB[FanGroups][EnemyCount][FanShotsPerSlot];
+    DebrisParticle Debris[EnemyCount][DebrisPerSlot];
+
+    uint32_t RandState = RandStart; // the debris generator (Random.h)
+};
+static_assert(std::is_trivially_copyable_v<World>);
+
+// Puts the world into its start state. Leaves the edition, FrameCount, the
+// scroll offsets, the key tables, the enemies' moveTime and heading, the
+// random generator and the whips of the other edition as they are.
+void ResetGame(World& world);
+
+// Back to World{}, built in place (a temporary of this size could overflow a
+// small stack). For tests and tools that run several games on one world.
+void ZeroWorld(World& world);
 
 // The passes skip records they found parked when they last ran them (see
 // Parked.h). Code that writes a bullet, debris, shot or whip table from
 // outside its pass, as tests do, calls this before the next pass; ResetGame and
 // ZeroWorld do.
-void ForgetParked();
+void ForgetParked(World& world);

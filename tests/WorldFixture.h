@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "game/Explosions.h"
 #include "game/Frame.h"
 #include "game/Keys.h"
@@ -14,18 +16,20 @@ protected:
     void SetUp() override { StartGame(false); }
 
     void StartGame(bool secondEdition) {
-        ZeroWorld();
-        SecondEdition = secondEdition;
-        ResetGame();
+        ZeroWorld(world);
+        world.SecondEdition = secondEdition;
+        ResetGame(world);
     }
 
     // One paint.
-    void Frame() { DrawFrame(log, log); }
+    void Frame() { DrawFrame(world, log, log); }
 
     // An enemy in slot `slot` at (x, y), fresh: no hit, no motion yet.
-    static void Place(int slot, float x, float y, int state = 1) {
-        Enemies[slot] = EnemySlot{state, x, y, 0, 0, 0, 0};
+    void Place(int slot, float x, float y, int state = 1) {
+        world.Enemies[slot] = EnemySlot{state, x, y, 0, 0, 0, 0};
     }
 
+    std::unique_ptr<World> owned = std::make_unique<World>();
+    World& world = *owned;
     CallLog log;
 };

@@ -27,11 +27,11 @@ const ScrollCase Cases[] = {
 
 TEST_F(WorldTest, BackgroundScrollsWithTheClockAndWraps) {
     for (const ScrollCase& c : Cases) {
-        StageTime = c.stageTime;
-        FarScroll = c.farBefore;
-        NearScroll = c.nearBefore;
+        world.StageTime = c.stageTime;
+        world.FarScroll = c.farBefore;
+        world.NearScroll = c.nearBefore;
         log.Clear();
-        RunBackground(log);
+        RunBackground(world, log);
         ASSERT_EQ(log.calls.size(), 2u);
         const DrawCall& far = log.calls[0];
         const DrawCall& near = log.calls[1];
@@ -41,17 +41,17 @@ TEST_F(WorldTest, BackgroundScrollsWithTheClockAndWraps) {
         EXPECT_NEAR(far.dst.top, c.farDrawn - 768, 1e-3) << c.stageTime;
         EXPECT_NEAR(far.dst.bottom, c.farDrawn + 768, 1e-3);
         EXPECT_NEAR(near.dst.top, c.nearDrawn - 768, 1e-3);
-        EXPECT_EQ(FarScroll, c.farAfter) << c.stageTime;
-        EXPECT_EQ(NearScroll, c.nearAfter) << c.stageTime;
+        EXPECT_EQ(world.FarScroll, c.farAfter) << c.stageTime;
+        EXPECT_EQ(world.NearScroll, c.nearAfter) << c.stageTime;
     }
 }
 
 TEST_F(WorldTest, ProductIsRoundedBeforeTheAdd) {
     // 0.004 * 3 formed in double rounds differently from the float product.
-    StageTime = 3;
-    NearScroll = 100;
-    RunBackground(log);
-    EXPECT_EQ(NearScroll, 100 + static_cast<float>(3.0 * 0.004));
+    world.StageTime = 3;
+    world.NearScroll = 100;
+    RunBackground(world, log);
+    EXPECT_EQ(world.NearScroll, 100 + static_cast<float>(3.0 * 0.004));
 }
 
 TEST_F(WorldTest, FirstFrameDrawsBothLayersStillAndBackgroundFirst) {
@@ -63,8 +63,8 @@ TEST_F(WorldTest, FirstFrameDrawsBothLayersStillAndBackgroundFirst) {
         EXPECT_EQ(c.bitmap, BitmapId::Background);
         EXPECT_EQ(c.dst, (RectF{0, -768, 600, 768}));
     }
-    EXPECT_EQ(FrameCount, 1);
-    EXPECT_EQ(StageTime, 1);
+    EXPECT_EQ(world.FrameCount, 1);
+    EXPECT_EQ(world.StageTime, 1);
 }
 
 } // namespace

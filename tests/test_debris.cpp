@@ -14,12 +14,12 @@ protected:
     // StageTime 0: no window is open and nothing moves, so the pass only draws
     // and bursts.
     void Pass() {
-        StageTime = 0;
-        RunEnemyPass(log, log);
+        world.StageTime = 0;
+        RunEnemyPass(world, log, log);
     }
     void Burst(int slot, float x, float y) {
         Place(slot, x, y);
-        Enemies[slot].hit = 1;
+        world.Enemies[slot].hit = 1;
         Pass();
     }
     bool Parked(const DebrisParticle& p) {
@@ -28,32 +28,31 @@ protected:
 };
 
 TEST_F(DebrisTest, BurstReleasesTwoHundredTwentyParticlesAndRemovesTheEnemy) {
-    ResetRandom();
     Burst(7, 300, 200);
 
-    const EnemySlot& e = Enemies[7];
+    const EnemySlot& e = world.Enemies[7];
     EXPECT_EQ(e.state, 0);
     EXPECT_EQ(e.x, ParkX);
     EXPECT_EQ(e.hit, 0);
     EXPECT_EQ(e.dyingTime, 0);
     for (int j = 0; j < 220; ++j)
-        ASSERT_EQ(Debris[7][j].state, 1) << j;
-    EXPECT_TRUE(Parked(Debris[7][220]));
+        ASSERT_EQ(world.Debris[7][j].state, 1) << j;
+    EXPECT_TRUE(Parked(world.Debris[7][220]));
 
     // Four draws per spark, three per chunk, in order; the particle flies
-    // once in its release frame.
-    ResetRandom();
+    // once in its release frame. The fresh world drew from the first number.
+    uint32_t rand = RandStart;
     for (int j = 0; j < 220; ++j) {
-        const DebrisParticle& p = Debris[7][j];
+        const DebrisParticle& p = world.Debris[7][j];
         float vx, vy, x, y;
         if (j <= 160) {
-            const int a = Rand(), b = Rand(), c = Rand(), d = Rand();
+            const int a = Rand(rand), b = Rand(rand), c = Rand(rand), d = Rand(rand);
             vx = static_cast<float>(a % 22 - b % 22 + 4);
             vy = static_cast<float>(c % 22 - d % 22 - 14);
             x = 322, y = 197;
             ASSERT_EQ(p.age, 1) << j;
         } else {
-            const int f = Rand(), g = Rand(), h = Rand();
+            const int f = Rand(rand), g = Rand(rand), h = Rand(rand);
             vx = static_cast<float>(f % 4 - g % 4);
             vy = static_cast<float>(h % 12 + 4);
             x = 315, y = 190;
@@ -77,7 +76,7 @@ TEST_F(DebrisTest, BurstReleasesTwoHundredTwentyParticlesAndRemovesTheEnemy) {
                  {160, SparkBSprite, 16}, {161, ChunkSprite, 30}, {219, ChunkSprite, 30}};
     for (const auto& k : kinds) {
         const DrawCall& d = bitmaps[1 + k.index];
-        const DebrisParticle& p = Debris[7][k.index];
+        const DebrisParticle& p = world.Debris[7][k.index];
         EXPECT_EQ(d.src, k.source) << k.index;
         EXPECT_EQ(d.dst.left, p.x - k.size / 2) << k.index;
         EXPECT_EQ(d.dst.bottom, p.y + k.size / 2) << k.index;
@@ -94,8 +93,8 @@ TEST_F(DebrisTest, BurstReleasesTwoHundredTwentyParticlesAndRemovesTheEnemy) {
 TEST_F(DebrisTest, ReleaseHeightsAreRoundedStepByStep) {
     const float y = std::nextafter(241.0f, 300.0f);
     Burst(7, 300, y);
-    const DebrisParticle& spark = Debris[7][0];
-    const DebrisParticle& chunk = Debris[7][161];
+    const DebrisParticle& spark = world.Debris[7][0];
+    const DebrisParticle& chunk = world.Debris[7][161];
     EXPECT_EQ(spark.y - spark.vy, 238);
     EXPECT_EQ(chunk.y - chunk.vy, 231);
 }
@@ -124,11 +123,11 @@ TEST_F(DebrisTest, ParticlesAgeLeaveTheBoundsAndVanishOnTheShip) {
     };
     for (const Case& c : cases) {
         StartGame(false);
-        PlayerX = 260, PlayerY = 520;
-        Debris[3][c.index] = c.before;
+        world.PlayerX = 260, world.PlayerY = 520;
+        world.Debris[3][c.index] = c.before;
         log.Clear();
         Pass();
-        const DebrisParticle& p = Debris[3][c.index];
+        const DebrisParticle& p = world.Debris[3][c.index];
         EXPECT_EQ(log.calls.size(), c.drawn ? 1u : 0u) << c.index << " at " << c.before.x;
         if (c.parked) {
             EXPECT_TRUE(Parked(p)) << c.index << " at " << c.before.x << ", " << c.before.y;
@@ -160,22 +159,24 @@ TEST_F(DebrisTest, HitSoundsOncePerBurstInTheSecondEditionOnly) {
 TEST_F(DebrisTest, SecondEditionHitSoundsBetweenTheFirstAndSecondParticle) {
     struct Probe : SoundPlayer {
         const CallLog* log = nullptr;
+        const World* world = nullptr;
         int plays = 0;
         size_t drawnBefore = 0;
         float first = -1, second = -1;
         void Play(std::string_view, bool, NotifyWindow*) override {
             ++plays;
             drawnBefore = log->calls.size();
-            first = Debris[6][0].state;
-            second = Debris[6][1].state;
+            first = world->Debris[6][0].state;
+            second = world->Debris[6][1].state;
         }
     } probe;
     probe.log = &log;
+    probe.world = &world;
     StartGame(true);
     Place(6, 300, 200);
-    Enemies[6].hit = 1;
-    StageTime = 0;
-    RunEnemyPass(log, probe);
+    world.Enemies[6].hit = 1;
+    world.StageTime = 0;
+    RunEnemyPass(world, log, probe);
     ASSERT_EQ(probe.plays, 1);
     EXPECT_EQ(probe.drawnBefore, 2u);
     EXPECT_EQ(probe.first, 1);

@@ -13,8 +13,8 @@ constexpr float S = 0.0006f;
 class EnemyPassTest : public WorldTest {
 protected:
     void Pass(float stageTime) {
-        StageTime = stageTime;
-        RunEnemyPass(log, log);
+        world.StageTime = stageTime;
+        RunEnemyPass(world, log, log);
     }
 };
 
@@ -58,7 +58,7 @@ TEST_F(EnemyPassTest, WindowsAdmitFreeSlotsAtTheirStartPositions) {
     for (const EntryCase& c : Entries) {
         StartGame(false);
         Pass(c.stageTime);
-        const EnemySlot& e = Enemies[c.slot];
+        const EnemySlot& e = world.Enemies[c.slot];
         ASSERT_EQ(e.state, c.enters ? 1 : 0) << c.stageTime << " slot " << c.slot;
         if (!c.enters)
             continue;
@@ -76,32 +76,32 @@ TEST_F(EnemyPassTest, AllNineFightersEnterAt100WithSlotOneNearestTheTop) {
     Pass(100);
     int nearest = -1;
     for (int slot = 0; slot < 9; ++slot) {
-        ASSERT_EQ(Enemies[slot].state, 1);
-        if (nearest < 0 || Enemies[slot].y > Enemies[nearest].y)
+        ASSERT_EQ(world.Enemies[slot].state, 1);
+        if (nearest < 0 || world.Enemies[slot].y > world.Enemies[nearest].y)
             nearest = slot;
     }
     EXPECT_EQ(nearest, 1);
     for (int slot = 9; slot < EnemyCount; ++slot)
-        EXPECT_EQ(Enemies[slot].state, 0);
+        EXPECT_EQ(world.Enemies[slot].state, 0);
 }
 
 TEST_F(EnemyPassTest, AShotDownSlotRefillsOnlyWhileItsWindowIsOpen) {
     Pass(400);
-    Enemies[3].hit = 1;
+    world.Enemies[3].hit = 1;
     Pass(400);
-    EXPECT_EQ(Enemies[3].state, 0);
+    EXPECT_EQ(world.Enemies[3].state, 0);
     Pass(401);
-    EXPECT_EQ(Enemies[3].state, 1);
-    EXPECT_NEAR(Enemies[3].y, -600 + 6, 0.25);
+    EXPECT_EQ(world.Enemies[3].state, 1);
+    EXPECT_NEAR(world.Enemies[3].y, -600 + 6, 0.25);
 
-    Enemies[3].hit = 1;
+    world.Enemies[3].hit = 1;
     Pass(600);
     for (float t = 601; t < 1000; ++t) {
         Pass(t);
-        ASSERT_EQ(Enemies[3].state, 0) << t;
+        ASSERT_EQ(world.Enemies[3].state, 0) << t;
     }
     Pass(1000);
-    EXPECT_EQ(Enemies[3].state, 1);
+    EXPECT_EQ(world.Enemies[3].state, 1);
 }
 
 // One turning step, independently of the pass: heading first, then theta.
@@ -129,13 +129,13 @@ TEST_F(EnemyPassTest, PhaseBoundariesTakeBothSteps) {
     };
     for (const Case& c : cases) {
         Place(c.slot, 300, 200);
-        Enemies[c.slot].moveTime = 10;
-        Enemies[c.slot].heading = 0.01f;
-        EnemySlot expected = Enemies[c.slot];
+        world.Enemies[c.slot].moveTime = 10;
+        world.Enemies[c.slot].heading = 0.01f;
+        EnemySlot expected = world.Enemies[c.slot];
         Step(expected, c.change1, c.across1, c.drift1);
         Step(expected, c.change2, c.across2, c.drift2);
         Pass(c.stageTime);
-        const EnemySlot& e = Enemies[c.slot];
+        const EnemySlot& e = world.Enemies[c.slot];
         EXPECT_EQ(e.moveTime, 12) << c.stageTime << " slot " << c.slot;
         EXPECT_EQ(e.heading, expected.heading) << c.stageTime << " slot " << c.slot;
         EXPECT_EQ(e.x, expected.x) << c.stageTime << " slot " << c.slot;
@@ -145,20 +145,20 @@ TEST_F(EnemyPassTest, PhaseBoundariesTakeBothSteps) {
 
 TEST_F(EnemyPassTest, LastPhaseFallsStraightWithoutAdvancingTheCycle) {
     Place(0, 300, 200);
-    Enemies[0].moveTime = 10;
-    Enemies[0].heading = 0.01f;
-    EnemySlot expected = Enemies[0];
+    world.Enemies[0].moveTime = 10;
+    world.Enemies[0].heading = 0.01f;
+    EnemySlot expected = world.Enemies[0];
     Step(expected, -S, true, 3);
     Pass(10500);
-    EXPECT_EQ(Enemies[0].moveTime, 11);
-    EXPECT_EQ(Enemies[0].x, expected.x);
-    EXPECT_EQ(Enemies[0].y, expected.y + 6);
+    EXPECT_EQ(world.Enemies[0].moveTime, 11);
+    EXPECT_EQ(world.Enemies[0].x, expected.x);
+    EXPECT_EQ(world.Enemies[0].y, expected.y + 6);
 
     Pass(10501);
-    EXPECT_EQ(Enemies[0].moveTime, 11);
-    EXPECT_EQ(Enemies[0].heading, expected.heading);
-    EXPECT_EQ(Enemies[0].x, expected.x);
-    EXPECT_EQ(Enemies[0].y, expected.y + 12);
+    EXPECT_EQ(world.Enemies[0].moveTime, 11);
+    EXPECT_EQ(world.Enemies[0].heading, expected.heading);
+    EXPECT_EQ(world.Enemies[0].x, expected.x);
+    EXPECT_EQ(world.Enemies[0].y, expected.y + 12);
 }
 
 TEST_F(EnemyPassTest, CycleQuartersAndWrap) {
@@ -171,20 +171,20 @@ TEST_F(EnemyPassTest, CycleQuartersAndWrap) {
     };
     for (const Case& c : cases) {
         Place(0, 300, 200);
-        Enemies[0].moveTime = c.moveTime;
-        Enemies[0].heading = 0.25f;
+        world.Enemies[0].moveTime = c.moveTime;
+        world.Enemies[0].heading = 0.25f;
         Pass(1200);
-        EXPECT_EQ(Enemies[0].moveTime, c.afterMoveTime) << c.moveTime;
-        EXPECT_EQ(Enemies[0].heading, 0.25f + c.headingChange) << c.moveTime;
+        EXPECT_EQ(world.Enemies[0].moveTime, c.afterMoveTime) << c.moveTime;
+        EXPECT_EQ(world.Enemies[0].heading, 0.25f + c.headingChange) << c.moveTime;
     }
 }
 
 TEST_F(EnemyPassTest, StandsStillAtStageTimeZero) {
     Place(30, 123, 456);
     Pass(0);
-    EXPECT_EQ(Enemies[30].x, 123);
-    EXPECT_EQ(Enemies[30].y, 456);
-    EXPECT_EQ(Enemies[30].moveTime, 0);
+    EXPECT_EQ(world.Enemies[30].x, 123);
+    EXPECT_EQ(world.Enemies[30].y, 456);
+    EXPECT_EQ(world.Enemies[30].moveTime, 0);
 }
 
 TEST_F(EnemyPassTest, DrawsEachSlotFromItsSprite) {
@@ -222,20 +222,20 @@ TEST_F(EnemyPassTest, DrawsEachSlotFromItsSprite) {
 TEST_F(EnemyPassTest, LeavesAt1168WithoutABurst) {
     Place(5, 300, 1167.9f);
     Pass(0);
-    EXPECT_EQ(Enemies[5].state, 1);
+    EXPECT_EQ(world.Enemies[5].state, 1);
 
     log.Clear();
     Place(5, 300, 1168);
-    Enemies[5].hit = 1;
-    Enemies[5].moveTime = 40;
+    world.Enemies[5].hit = 1;
+    world.Enemies[5].moveTime = 40;
     Pass(0);
-    const EnemySlot& e = Enemies[5];
+    const EnemySlot& e = world.Enemies[5];
     EXPECT_EQ(e.state, 0);
     EXPECT_EQ(e.x, ParkX);
     EXPECT_EQ(e.y, ParkY);
     EXPECT_EQ(e.hit, 0);
     EXPECT_EQ(e.moveTime, 0);
-    for (const DebrisParticle& p : Debris[5])
+    for (const DebrisParticle& p : world.Debris[5])
         EXPECT_EQ(p.state, 0);
     // Drawn at 1168 in its last frame, and nothing else.
     EXPECT_EQ(log.calls.size(), 1u);

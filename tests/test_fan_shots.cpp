@@ -30,9 +30,9 @@ TEST_F(FanShotTest, EachFanFiresThirtyInsideItsBand) {
         StartGame(false);
         log.Clear();
         Place(30, 300, c.y, c.state);
-        RunFanShots(log);
-        EXPECT_EQ(Flying(FanShotsA), c.a) << c.y;
-        EXPECT_EQ(Flying(FanShotsB), c.b) << c.y;
+        RunFanShots(world, log);
+        EXPECT_EQ(Flying(world.FanShotsA), c.a) << c.y;
+        EXPECT_EQ(Flying(world.FanShotsB), c.b) << c.y;
         EXPECT_EQ(log.calls.size(), static_cast<size_t>(c.a + c.b)) << c.y;
     }
 }
@@ -40,7 +40,7 @@ TEST_F(FanShotTest, EachFanFiresThirtyInsideItsBand) {
 TEST_F(FanShotTest, StreaksAndStepsByGroupAndIndex) {
     Place(0, 300, 175);
     Place(1, 300, 375);
-    RunFanShots(log);
+    RunFanShots(world, log);
     const struct {
         bool upward;
         int group; // 1 to 6
@@ -53,7 +53,8 @@ TEST_F(FanShotTest, StreaksAndStepsByGroupAndIndex) {
         {true, 1, 0, 300 + 14, 375 - 20, 6, -60},   {true, 6, 4, 300 - 34, 375 - 20, -12, -20},
     };
     for (const auto& c : cases) {
-        const EnemyShot& s = (c.upward ? FanShotsB : FanShotsA)[c.group - 1][c.upward][c.j];
+        const EnemyShot& s =
+            (c.upward ? world.FanShotsB : world.FanShotsA)[c.group - 1][c.upward][c.j];
         const float y = c.upward ? 375 : 175;
         EXPECT_EQ(s.x, 300 + c.dx) << c.upward << " group " << c.group << " j " << c.j;
         EXPECT_EQ(s.y, y + c.dy) << c.upward << " group " << c.group << " j " << c.j;
@@ -68,33 +69,33 @@ TEST_F(FanShotTest, StreaksAndStepsByGroupAndIndex) {
 }
 
 TEST_F(FanShotTest, RetiredOnlyByTheirOwnLimitOfY) {
-    FanShotsA[0][5][0] = EnemyShot{-900, 1160, 1}; // far off to the side: still flying
-    FanShotsA[1][5][0] = EnemyShot{300, 1108, 1};  // reaches exactly 1168
-    FanShotsB[0][5][0] = EnemyShot{300, -340, 1};  // reaches exactly -400
-    FanShotsB[1][5][1] = EnemyShot{300, -340, 1};  // -390: still flying
-    RunFanShots(log);
-    EXPECT_EQ(FanShotsA[0][5][0].state, 0); // 1160 + 60
-    EXPECT_EQ(FanShotsA[1][5][0].state, 0);
-    EXPECT_EQ(FanShotsB[0][5][0].state, 0);
-    EXPECT_EQ(FanShotsB[0][5][0].y, ParkY);
-    EXPECT_EQ(FanShotsB[1][5][1].state, 1);
+    world.FanShotsA[0][5][0] = EnemyShot{-900, 1160, 1}; // far off to the side: still flying
+    world.FanShotsA[1][5][0] = EnemyShot{300, 1108, 1};  // reaches exactly 1168
+    world.FanShotsB[0][5][0] = EnemyShot{300, -340, 1};  // reaches exactly -400
+    world.FanShotsB[1][5][1] = EnemyShot{300, -340, 1};  // -390: still flying
+    RunFanShots(world, log);
+    EXPECT_EQ(world.FanShotsA[0][5][0].state, 0); // 1160 + 60
+    EXPECT_EQ(world.FanShotsA[1][5][0].state, 0);
+    EXPECT_EQ(world.FanShotsB[0][5][0].state, 0);
+    EXPECT_EQ(world.FanShotsB[0][5][0].y, ParkY);
+    EXPECT_EQ(world.FanShotsB[1][5][1].state, 1);
 
-    FanShotsA[0][5][0] = EnemyShot{-900, 1000, 1};
-    ForgetParked(); // written from outside the pass, which has seen it parked
-    RunFanShots(log);
-    EXPECT_EQ(FanShotsA[0][5][0].state, 1);
-    EXPECT_EQ(FanShotsA[0][5][0].x, -906);
+    world.FanShotsA[0][5][0] = EnemyShot{-900, 1000, 1};
+    ForgetParked(world); // written from outside the pass, which has seen it parked
+    RunFanShots(world, log);
+    EXPECT_EQ(world.FanShotsA[0][5][0].state, 1);
+    EXPECT_EQ(world.FanShotsA[0][5][0].x, -906);
 }
 
 TEST_F(FanShotTest, RefiresTheFrameAfterRetirement) {
     Place(2, 300, 180);
-    RunFanShots(log);
-    FanShotsA[2][2][3].y = 1170;
-    RunFanShots(log); // moved on and retired; the others still fly
-    EXPECT_EQ(FanShotsA[2][2][3].state, 0);
-    RunFanShots(log);
-    EXPECT_EQ(FanShotsA[2][2][3].state, 1);
-    EXPECT_EQ(FanShotsA[2][2][3].y, 180 + 30);
+    RunFanShots(world, log);
+    world.FanShotsA[2][2][3].y = 1170;
+    RunFanShots(world, log); // moved on and retired; the others still fly
+    EXPECT_EQ(world.FanShotsA[2][2][3].state, 0);
+    RunFanShots(world, log);
+    EXPECT_EQ(world.FanShotsA[2][2][3].state, 1);
+    EXPECT_EQ(world.FanShotsA[2][2][3].y, 180 + 30);
 }
 
 } // namespace

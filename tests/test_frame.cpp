@@ -71,19 +71,19 @@ private:
 TEST_F(WorldTest, EverySectionDrawsInFrameOrder) {
     for (bool second : {false, true}) {
         StartGame(second);
-        Place(10, 300, 170); // rings, streams, volley, downward fan
-        Place(20, 450, 380); // its whip, upward fan
-        StageTime = 14098;   // the last phase: both fall 6 a frame and stay in their bands
+        Place(10, 300, 170);     // rings, streams, volley, downward fan
+        Place(20, 450, 380);     // its whip, upward fan
+        world.StageTime = 14098; // the last phase: both fall 6 a frame and stay in their bands
         SectionLog log;
         for (int frame = 0; frame < 3; ++frame) { // the whips pay out their first lines
             if (frame == 2) {
                 log.sections.clear();
-                PlayerShots[0] = ShotSlot{1, 550, 650};
-                Debris[30][0] = DebrisParticle{100, 300, 0, 0, 1, 0};
-                ForgetParked();
-                SpawnExplosion(550, 100);
+                world.PlayerShots[0] = ShotSlot{1, 550, 650};
+                world.Debris[30][0] = DebrisParticle{100, 300, 0, 0, 1, 0};
+                ForgetParked(world);
+                SpawnExplosion(world, 550, 100);
             }
-            DrawFrame(log, log);
+            DrawFrame(world, log, log);
         }
         std::vector<std::string> expected = {"background", "shot", "option", "ship"};
         if (!second)

@@ -10,11 +10,11 @@ class LockOnTest : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        PlayerX = 300, PlayerY = 500;
+        world.PlayerX = 300, world.PlayerY = 500;
     }
     void Sight() {
-        RunLockPass(log, log);
-        DrawSightFrame(log);
+        RunLockPass(world, log, log);
+        DrawSightFrame(world, log);
     }
 };
 
@@ -30,9 +30,9 @@ TEST_F(LockOnTest, ZoneEdges) {
     for (const auto& c : cases) {
         StartGame(false);
         log.Clear();
-        PlayerX = 300, PlayerY = 500;
-        Enemies[20].x = 300 + c.dx;
-        Enemies[20].y = 500 + c.dy;
+        world.PlayerX = 300, world.PlayerY = 500;
+        world.Enemies[20].x = 300 + c.dx;
+        world.Enemies[20].y = 500 + c.dy;
         Sight();
         EXPECT_EQ(log.sounds.size(), c.locked ? 1u : 0u) << c.dx << ", " << c.dy;
         EXPECT_EQ(log.calls.size(), c.locked ? 4u : 1u) << c.dx << ", " << c.dy;
@@ -52,14 +52,14 @@ TEST_F(LockOnTest, EachLockedSlotGetsPanelReticleLineAndSound) {
     for (bool second : {false, true}) {
         StartGame(second);
         log.Clear();
-        PlayerX = 300, PlayerY = 500;
-        Enemies[3].x = 250, Enemies[3].y = 300;
-        Enemies[40].x = 400, Enemies[40].y = 420;
+        world.PlayerX = 300, world.PlayerY = 500;
+        world.Enemies[3].x = 250, world.Enemies[3].y = 300;
+        world.Enemies[40].x = 400, world.Enemies[40].y = 420;
         Sight();
         const size_t perLock = second ? 2 : 3;
         ASSERT_EQ(log.calls.size(), 2 * perLock + 1) << second;
         for (int k = 0; k < 2; ++k) {
-            const EnemySlot& e = Enemies[k ? 40 : 3];
+            const EnemySlot& e = world.Enemies[k ? 40 : 3];
             const DrawCall& panel = log.calls[k * perLock];
             const DrawCall& reticle = log.calls[k * perLock + 1];
             EXPECT_EQ(panel.src, LockPanelSprite);

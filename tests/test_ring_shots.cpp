@@ -11,7 +11,7 @@ class RingShotTest : public WorldTest {
 protected:
     int Flying() const {
         int n = 0;
-        for (const auto& group : RingShots)
+        for (const auto& group : world.RingShots)
             for (const auto& slot : group)
                 for (const EnemyShot& s : slot)
                     n += s.state == 1;
@@ -34,7 +34,7 @@ TEST_F(RingShotTest, FiresInsideTheBandOnly) {
         StartGame(false);
         log.Clear();
         Place(c.slot, 300, c.y, c.state);
-        RunRingShots(log);
+        RunRingShots(world, log);
         EXPECT_EQ(Flying(), c.fired) << "slot " << c.slot << " y " << c.y;
         EXPECT_EQ(log.calls.size(), static_cast<size_t>(c.fired));
     }
@@ -42,7 +42,7 @@ TEST_F(RingShotTest, FiresInsideTheBandOnly) {
 
 TEST_F(RingShotTest, GroupsSpawnAtTheirPointsAndFlyTheWholeRadianDirections) {
     Place(20, 300, 180);
-    RunRingShots(log);
+    RunRingShots(world, log);
     struct Case {
         int group; // 1 to 9
         int j;
@@ -59,7 +59,7 @@ TEST_F(RingShotTest, GroupsSpawnAtTheirPointsAndFlyTheWholeRadianDirections) {
     };
     for (const Case& c : cases) {
         const double theta = 10.0 * (36 - c.j); // radians, not degrees
-        const EnemyShot& s = RingShots[c.group - 1][20][c.j];
+        const EnemyShot& s = world.RingShots[c.group - 1][20][c.j];
         EXPECT_EQ(s.x, c.spawnX + static_cast<float>(std::cos(theta) * c.speed)) << c.group;
         EXPECT_EQ(s.y, c.spawnY + static_cast<float>(std::sin(theta) * c.speed)) << c.group;
         // Drawn at the spawn point, before the move; j first, then the group.
@@ -75,15 +75,15 @@ TEST_F(RingShotTest, GroupsSpawnAtTheirPointsAndFlyTheWholeRadianDirections) {
 // From the origin a step lands exactly where it points: the product by the
 // speed is rounded once, from double, for every index and speed.
 TEST_F(RingShotTest, EveryStepIsRoundedOnceFromDouble) {
-    for (auto& group : RingShots)
+    for (auto& group : world.RingShots)
         for (EnemyShot& s : group[30])
             s = EnemyShot{0, 0, 1};
-    RunRingShots(log);
+    RunRingShots(world, log);
     const double speeds[RingGroups] = {6, 8, 10, 6, 8, 10, 6, 8, 10};
     for (int g = 0; g < RingGroups; ++g)
         for (int j = 0; j < RingShotsPerSlot; ++j) {
             const double theta = 10.0 * (36 - j);
-            const EnemyShot& s = RingShots[g][30][j];
+            const EnemyShot& s = world.RingShots[g][30][j];
             ASSERT_EQ(s.x, static_cast<float>(std::cos(theta) * speeds[g])) << g + 1 << ", " << j;
             ASSERT_EQ(s.y, static_cast<float>(std::sin(theta) * speeds[g])) << g + 1 << ", " << j;
         }
@@ -91,20 +91,20 @@ TEST_F(RingShotTest, EveryStepIsRoundedOnceFromDouble) {
 
 TEST_F(RingShotTest, RetiresAtTheBoxAndRefiresTheNextFrame) {
     Place(2, 300, 175);
-    RingShots[0][2][4] = EnemyShot{300, 1000, 1}; // below the view, still inside the box
-    RingShots[1][2][4] = EnemyShot{995, 300, 1};
-    RingShots[2][40][4] = EnemyShot{300, 1168, 0}; // free but on the limit: parked
-    RunRingShots(log);
-    EXPECT_EQ(RingShots[2][40][4].y, ParkY);
-    EXPECT_EQ(RingShots[0][2][4].state, 1);
-    EXPECT_EQ(RingShots[0][2][4].y, 1000 + static_cast<float>(std::sin(320.0) * 6));
+    world.RingShots[0][2][4] = EnemyShot{300, 1000, 1}; // below the view, still inside the box
+    world.RingShots[1][2][4] = EnemyShot{995, 300, 1};
+    world.RingShots[2][40][4] = EnemyShot{300, 1168, 0}; // free but on the limit: parked
+    RunRingShots(world, log);
+    EXPECT_EQ(world.RingShots[2][40][4].y, ParkY);
+    EXPECT_EQ(world.RingShots[0][2][4].state, 1);
+    EXPECT_EQ(world.RingShots[0][2][4].y, 1000 + static_cast<float>(std::sin(320.0) * 6));
     // 320 radians points right enough to cross x 1000.
-    EXPECT_EQ(RingShots[1][2][4].state, 0);
-    EXPECT_EQ(RingShots[1][2][4].x, ParkX);
+    EXPECT_EQ(world.RingShots[1][2][4].state, 0);
+    EXPECT_EQ(world.RingShots[1][2][4].x, ParkX);
     log.Clear();
-    RunRingShots(log);
-    EXPECT_EQ(RingShots[1][2][4].state, 1);
-    EXPECT_EQ(RingShots[1][2][4].x, 300 + static_cast<float>(std::cos(320.0) * 8));
+    RunRingShots(world, log);
+    EXPECT_EQ(world.RingShots[1][2][4].state, 1);
+    EXPECT_EQ(world.RingShots[1][2][4].x, 300 + static_cast<float>(std::cos(320.0) * 8));
 }
 
 } // namespace

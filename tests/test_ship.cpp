@@ -29,16 +29,16 @@ TEST_F(WorldTest, ArrowsMoveTheShipInsideItsBox) {
     for (const MoveCase& c : cases) {
         StartGame(false);
         for (int key : c.keys)
-            DeliverKey(key, KeyAction::Down);
+            DeliverKey(world, key, KeyAction::Down);
         for (int f = 0; f < c.frames; ++f) {
-            MoveShip();
-            EXPECT_GE(PlayerX, 24);
-            EXPECT_LE(PlayerX, 576);
-            EXPECT_GE(PlayerY, 400);
-            EXPECT_LE(PlayerY, 696);
+            MoveShip(world);
+            EXPECT_GE(world.PlayerX, 24);
+            EXPECT_LE(world.PlayerX, 576);
+            EXPECT_GE(world.PlayerY, 400);
+            EXPECT_LE(world.PlayerY, 696);
         }
-        EXPECT_EQ(PlayerX, c.x) << c.keys.size() << " keys, " << c.frames << " frames";
-        EXPECT_EQ(PlayerY, c.y) << c.keys.size() << " keys, " << c.frames << " frames";
+        EXPECT_EQ(world.PlayerX, c.x) << c.keys.size() << " keys, " << c.frames << " frames";
+        EXPECT_EQ(world.PlayerY, c.y) << c.keys.size() << " keys, " << c.frames << " frames";
     }
 }
 
@@ -50,53 +50,53 @@ int Flying(const ShotSlot (&table)[MaxShots]) {
 }
 
 TEST_F(WorldTest, OnePressFiresOneVolley) {
-    DeliverKey(Space, KeyAction::Down);
+    DeliverKey(world, Space, KeyAction::Down);
     for (int f = 0; f < 5; ++f)
         Frame();
-    EXPECT_EQ(Flying(PlayerShots), 1);
+    EXPECT_EQ(Flying(world.PlayerShots), 1);
     for (int k = 0; k < OptionCount; ++k)
-        EXPECT_EQ(Flying(OptionShots[k]), 1);
-    DeliverKey(Space, KeyAction::Up);
+        EXPECT_EQ(Flying(world.OptionShots[k]), 1);
+    DeliverKey(world, Space, KeyAction::Up);
     Frame();
-    DeliverKey(Space, KeyAction::Down);
+    DeliverKey(world, Space, KeyAction::Down);
     Frame();
-    EXPECT_EQ(Flying(PlayerShots), 2);
-    EXPECT_EQ(PlayerShots[1].state, 1);
+    EXPECT_EQ(Flying(world.PlayerShots), 2);
+    EXPECT_EQ(world.PlayerShots[1].state, 1);
     EXPECT_TRUE(log.sounds.empty()); // firing is silent
 }
 
 TEST_F(WorldTest, FullShipTableStillLetsTheOptionsFire) {
-    for (ShotSlot& s : PlayerShots)
+    for (ShotSlot& s : world.PlayerShots)
         s = ShotSlot{1, 7, 300};
-    OptionShots[2][0].state = 1;
-    DeliverKey(Space, KeyAction::Down);
-    FireVolley();
-    for (const ShotSlot& s : PlayerShots)
+    world.OptionShots[2][0].state = 1;
+    DeliverKey(world, Space, KeyAction::Down);
+    FireVolley(world);
+    for (const ShotSlot& s : world.PlayerShots)
         EXPECT_EQ(s.x, 7);
     for (int k = 0; k < OptionCount; ++k)
-        EXPECT_EQ(Flying(OptionShots[k]), k == 2 ? 2 : 1);
-    EXPECT_EQ(OptionShots[2][1].x, OptionX[2]); // the first free slot
-    EXPECT_EQ(OptionShots[2][1].y, OptionY[2] - 6);
+        EXPECT_EQ(Flying(world.OptionShots[k]), k == 2 ? 2 : 1);
+    EXPECT_EQ(world.OptionShots[2][1].x, world.OptionX[2]); // the first free slot
+    EXPECT_EQ(world.OptionShots[2][1].y, world.OptionY[2] - 6);
 }
 
 TEST_F(WorldTest, FreedSlotsAreTakenAgainFromTheBottom) {
-    PlayerShots[0].state = 1;
-    PlayerShots[1].state = -1; // used up by two hits: free
-    PlayerShots[2].state = 0;
-    DeliverKey(Space, KeyAction::Down);
-    FireVolley();
-    EXPECT_EQ(PlayerShots[1].state, 1);
-    EXPECT_EQ(PlayerShots[2].state, 0);
+    world.PlayerShots[0].state = 1;
+    world.PlayerShots[1].state = -1; // used up by two hits: free
+    world.PlayerShots[2].state = 0;
+    DeliverKey(world, Space, KeyAction::Down);
+    FireVolley(world);
+    EXPECT_EQ(world.PlayerShots[1].state, 1);
+    EXPECT_EQ(world.PlayerShots[2].state, 0);
 }
 
 TEST_F(WorldTest, OptionsFireFromTheirAnchorsOfThePreviousFrame) {
-    DeliverKey(Space, KeyAction::Down);
-    DeliverKey(Left, KeyAction::Down);
+    DeliverKey(world, Space, KeyAction::Down);
+    DeliverKey(world, Left, KeyAction::Down);
     Frame();
-    EXPECT_EQ(PlayerShots[0].x, 292); // the ship's shot leaves the moved ship
-    EXPECT_EQ(OptionShots[0][0].x, 250);
-    EXPECT_EQ(OptionShots[3][0].x, 400);
-    EXPECT_EQ(OptionX[0], 242);
+    EXPECT_EQ(world.PlayerShots[0].x, 292); // the ship's shot leaves the moved ship
+    EXPECT_EQ(world.OptionShots[0][0].x, 250);
+    EXPECT_EQ(world.OptionShots[3][0].x, 400);
+    EXPECT_EQ(world.OptionX[0], 242);
     // Drawn before the move: 58 to 98 above the ship's centre.
     const std::vector<DrawCall> glows = log.Of(DrawCall::Glow);
     ASSERT_GE(glows.size(), 6u);
@@ -109,21 +109,21 @@ TEST_F(WorldTest, OptionsFireFromTheirAnchorsOfThePreviousFrame) {
         EXPECT_EQ(glows[i].a.y, streaks[i][1]);
         EXPECT_EQ(glows[i].b.y, streaks[i][2]);
     }
-    EXPECT_EQ(PlayerShots[0].y, 502 - 16);
+    EXPECT_EQ(world.PlayerShots[0].y, 502 - 16);
 }
 
 TEST_F(WorldTest, ShipShotFiredAt400IsFreedInItsTwentySixthFrame) {
-    PlayerY = 400;
-    DeliverKey(Space, KeyAction::Down);
+    world.PlayerY = 400;
+    DeliverKey(world, Space, KeyAction::Down);
     Frame();
-    EXPECT_EQ(PlayerShots[0].y, 382 - 16);
+    EXPECT_EQ(world.PlayerShots[0].y, 382 - 16);
     for (int f = 2; f <= 25; ++f)
         Frame();
-    EXPECT_EQ(PlayerShots[0].state, 1);
-    EXPECT_EQ(PlayerShots[0].y, -18);
+    EXPECT_EQ(world.PlayerShots[0].state, 1);
+    EXPECT_EQ(world.PlayerShots[0].y, -18);
     log.Clear();
     Frame();
-    EXPECT_EQ(PlayerShots[0].state, 0);
+    EXPECT_EQ(world.PlayerShots[0].state, 0);
     EXPECT_EQ(log.Of(DrawCall::Glow)[0].a.y, -18 - 40); // still drawn in its last frame
 }
 
@@ -145,13 +145,13 @@ protected:
     // A ship shot whose point after this frame's move is (x, y).
     void ShotAt(ShotSlot& s, float x, float y) { s = ShotSlot{1, x, y + 16}; }
     void EnemyAt(int e, float x, float y, int state = 1) {
-        Enemies[e].state = state;
-        Enemies[e].x = x;
-        Enemies[e].y = y;
+        world.Enemies[e].state = state;
+        world.Enemies[e].x = x;
+        world.Enemies[e].y = y;
     }
     int LiveExplosions() {
         int n = 0;
-        for (const Explosion& e : Explosions)
+        for (const Explosion& e : world.Explosions)
             n += e.life != 0;
         return n;
     }
@@ -170,10 +170,10 @@ TEST_F(ShotHits, HitsOnlyStrictlyInside30Pixels) {
         StartGame(false);
         log.Clear();
         EnemyAt(20, 300, 200, c.state);
-        ShotAt(PlayerShots[0], 300 + c.dx, 200 + c.dy);
-        RunShots(log, log);
-        EXPECT_EQ(Enemies[20].hit, c.hit ? 1.0f : 0.0f) << c.dx << "," << c.dy;
-        EXPECT_EQ(PlayerShots[0].state, c.hit ? 0 : 1) << c.dx << "," << c.dy;
+        ShotAt(world.PlayerShots[0], 300 + c.dx, 200 + c.dy);
+        RunShots(world, log, log);
+        EXPECT_EQ(world.Enemies[20].hit, c.hit ? 1.0f : 0.0f) << c.dx << "," << c.dy;
+        EXPECT_EQ(world.PlayerShots[0].state, c.hit ? 0 : 1) << c.dx << "," << c.dy;
         EXPECT_EQ(log.sounds.size(), c.hit ? 1u : 0u);
         EXPECT_EQ(LiveExplosions(), c.hit ? 1 : 0);
     }
@@ -182,59 +182,59 @@ TEST_F(ShotHits, HitsOnlyStrictlyInside30Pixels) {
 TEST_F(ShotHits, OneShotHitsEveryEnemyItTouches) {
     EnemyAt(4, 300, 200);
     EnemyAt(30, 310, 210);
-    ShotAt(OptionShots[1][7], 305, 205);
-    RunShots(log, log);
-    EXPECT_EQ(OptionShots[1][7].state, -1); // free, like 0
-    EXPECT_EQ(Enemies[4].hit, 1.0f);
-    EXPECT_EQ(Enemies[30].hit, 1.0f);
+    ShotAt(world.OptionShots[1][7], 305, 205);
+    RunShots(world, log, log);
+    EXPECT_EQ(world.OptionShots[1][7].state, -1); // free, like 0
+    EXPECT_EQ(world.Enemies[4].hit, 1.0f);
+    EXPECT_EQ(world.Enemies[30].hit, 1.0f);
     ASSERT_EQ(log.sounds.size(), 2u);
     EXPECT_EQ(log.sounds[0], (std::pair<std::string, bool>{"hit", false}));
     EXPECT_EQ(log.sounds[1], (std::pair<std::string, bool>{"hit", false}));
     EXPECT_EQ(LiveExplosions(), 2);
-    EXPECT_EQ(Explosions[0].x, 300);
-    EXPECT_EQ(Explosions[1].x, 310);
-    EXPECT_EQ(Enemies[4].state, 1); // the enemy pass removes it later
+    EXPECT_EQ(world.Explosions[0].x, 300);
+    EXPECT_EQ(world.Explosions[1].x, 310);
+    EXPECT_EQ(world.Enemies[4].state, 1); // the enemy pass removes it later
 
     // Free at -1: neither drawn nor moved any more.
     log.Clear();
-    const float y = OptionShots[1][7].y;
-    RunShots(log, log);
+    const float y = world.OptionShots[1][7].y;
+    RunShots(world, log, log);
     EXPECT_TRUE(log.calls.empty());
-    EXPECT_EQ(OptionShots[1][7].y, y);
+    EXPECT_EQ(world.OptionShots[1][7].y, y);
 }
 
 TEST_F(ShotHits, TwoShotsOnOneEnemyAreBothUsedUp) {
     EnemyAt(9, 300, 200);
-    ShotAt(PlayerShots[0], 300, 200);
-    ShotAt(OptionShots[3][0], 290, 190);
-    RunShots(log, log);
-    EXPECT_EQ(PlayerShots[0].state, 0);
-    EXPECT_EQ(OptionShots[3][0].state, 0);
+    ShotAt(world.PlayerShots[0], 300, 200);
+    ShotAt(world.OptionShots[3][0], 290, 190);
+    RunShots(world, log, log);
+    EXPECT_EQ(world.PlayerShots[0].state, 0);
+    EXPECT_EQ(world.OptionShots[3][0].state, 0);
     EXPECT_EQ(log.sounds.size(), 2u);
-    EXPECT_EQ(Explosions[1].x, 300); // the same place, drawn one over the other
-    EXPECT_EQ(Explosions[1].y, 200);
+    EXPECT_EQ(world.Explosions[1].x, 300); // the same place, drawn one over the other
+    EXPECT_EQ(world.Explosions[1].y, 200);
 }
 
 TEST_F(ShotHits, FullExplosionTableStillCountsTheHit) {
-    for (Explosion& e : Explosions)
+    for (Explosion& e : world.Explosions)
         e.life = 3;
     EnemyAt(9, 300, 200);
-    ShotAt(PlayerShots[0], 300, 200);
-    RunShots(log, log);
-    EXPECT_EQ(Enemies[9].hit, 1.0f);
+    ShotAt(world.PlayerShots[0], 300, 200);
+    RunShots(world, log, log);
+    EXPECT_EQ(world.Enemies[9].hit, 1.0f);
     EXPECT_EQ(log.sounds.size(), 1u);
-    for (const Explosion& e : Explosions)
+    for (const Explosion& e : world.Explosions)
         EXPECT_EQ(e.life, 3u);
 }
 
 TEST_F(ShotHits, SecondEditionShotsPassThrough) {
     StartGame(true);
     EnemyAt(9, 300, 200);
-    ShotAt(PlayerShots[0], 300, 200);
-    RunShots(log, log);
-    EXPECT_EQ(PlayerShots[0].state, 1);
-    EXPECT_EQ(PlayerShots[0].y, 200);
-    EXPECT_EQ(Enemies[9].hit, 0);
+    ShotAt(world.PlayerShots[0], 300, 200);
+    RunShots(world, log, log);
+    EXPECT_EQ(world.PlayerShots[0].state, 1);
+    EXPECT_EQ(world.PlayerShots[0].y, 200);
+    EXPECT_EQ(world.Enemies[9].hit, 0);
     EXPECT_TRUE(log.sounds.empty());
     EXPECT_EQ(LiveExplosions(), 0);
     EXPECT_EQ(log.Of(DrawCall::Glow).size(), 2u); // still drawn

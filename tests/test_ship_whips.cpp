@@ -17,12 +17,12 @@ protected:
     // segment aims from 11 right and 3 below itself, so a step across lands
     // 3 above the centre and a step down or up 11 left of it.
     void Arm(int slot, int k, float dx = 4, float dy = -3, float stepX = 30, float stepY = 0) {
-        Whip& w = ShipWhips[slot];
+        Whip& w = world.ShipWhips[slot];
         w.active = 1;
         w.age = 100;
         for (WhipSegment& s : w.segments)
             s = WhipSegment{-1550, ParkY, 2, 0, 0, 0, 0};
-        const EnemySlot& e = Enemies[slot];
+        const EnemySlot& e = world.Enemies[slot];
         w.segments[k] = WhipSegment{e.x + dx - stepX, e.y + dy - stepY, 1, 0, 0, 0, 0};
     }
 };
@@ -31,16 +31,16 @@ TEST_F(ShipWhipTest, NoWhipBeforeStageTime60ThenEveryEnemyInViewAtOnce) {
     Place(5, 200, 300);
     Place(6, 400, -160);
     Place(7, 400, -160.5f);
-    StageTime = 59;
-    RunShipWhips(log);
-    EXPECT_EQ(ShipWhips[5].active, 0);
+    world.StageTime = 59;
+    RunShipWhips(world, log);
+    EXPECT_EQ(world.ShipWhips[5].active, 0);
     EXPECT_TRUE(log.calls.empty());
 
-    PlayerX = 250, PlayerY = 600;
-    StageTime = 60;
-    RunShipWhips(log);
+    world.PlayerX = 250, world.PlayerY = 600;
+    world.StageTime = 60;
+    RunShipWhips(world, log);
     for (int slot : {5, 6}) {
-        const Whip& w = ShipWhips[slot];
+        const Whip& w = world.ShipWhips[slot];
         EXPECT_EQ(w.active, 1) << slot;
         EXPECT_EQ(w.age, 0u) << slot;
         EXPECT_EQ(w.originX, 250);
@@ -49,24 +49,24 @@ TEST_F(ShipWhipTest, NoWhipBeforeStageTime60ThenEveryEnemyInViewAtOnce) {
         EXPECT_EQ(w.segments[1].x, 251); // still waiting at the launch point
         EXPECT_EQ(w.segments[1].y, 631);
     }
-    EXPECT_EQ(ShipWhips[7].active, 0);
-    EXPECT_EQ(ShipWhips[0].active, 0); // parked enemies never start one
+    EXPECT_EQ(world.ShipWhips[7].active, 0);
+    EXPECT_EQ(world.ShipWhips[0].active, 0); // parked enemies never start one
 }
 
 TEST_F(ShipWhipTest, FighterOfSlotOneIsWhippedOnEntry) {
-    StageTime = 100;
+    world.StageTime = 100;
     Frame();
-    ASSERT_EQ(Enemies[1].state, 1);
-    EXPECT_EQ(ShipWhips[1].active, 1);
-    EXPECT_EQ(ShipWhips[1].age, 0u);
+    ASSERT_EQ(world.Enemies[1].state, 1);
+    EXPECT_EQ(world.ShipWhips[1].active, 1);
+    EXPECT_EQ(world.ShipWhips[1].age, 0u);
     for (int slot : {0, 2, 3, 8})
-        EXPECT_EQ(ShipWhips[slot].active, 0) << slot;
+        EXPECT_EQ(world.ShipWhips[slot].active, 0) << slot;
 }
 
 // In the frame the whips lie over the lock panels and under the sight frame.
 TEST_F(ShipWhipTest, RunBetweenTheLockPassAndTheSightFrame) {
     Place(3, 300, 300); // in the lock zone of the ship at (300, 520)
-    StageTime = 600;
+    world.StageTime = 600;
     for (int frame = 0; frame < 3; ++frame) { // segments 1 and 2 now draw lines
         log.Clear();
         Frame();
@@ -93,19 +93,19 @@ TEST_F(ShipWhipTest, OnlySegment18Kills) {
         StartGame(true);
         Place(10, 300, 300);
         Arm(10, k);
-        StageTime = 500;
-        RunShipWhips(log);
-        const WhipSegment& s = ShipWhips[10].segments[k];
+        world.StageTime = 500;
+        RunShipWhips(world, log);
+        const WhipSegment& s = world.ShipWhips[10].segments[k];
         EXPECT_EQ(s.state, 0) << k; // absorbed
         EXPECT_EQ(s.x, 304) << k;
         const bool kill = k == 18;
-        EXPECT_EQ(Enemies[10].hit, kill ? 1 : 0) << k;
-        EXPECT_EQ(Explosions[0].life, kill ? 6u : 0u) << k;
-        EXPECT_EQ(ShipWhips[10].active, kill ? 0 : 1) << k;
+        EXPECT_EQ(world.Enemies[10].hit, kill ? 1 : 0) << k;
+        EXPECT_EQ(world.Explosions[0].life, kill ? 6u : 0u) << k;
+        EXPECT_EQ(world.ShipWhips[10].active, kill ? 0 : 1) << k;
         if (kill) {
-            EXPECT_EQ(ShipWhips[10].age, WhipArmed);
-            EXPECT_EQ(Explosions[0].x, 300);
-            EXPECT_EQ(Explosions[0].y, 300);
+            EXPECT_EQ(world.ShipWhips[10].age, WhipArmed);
+            EXPECT_EQ(world.Explosions[0].x, 300);
+            EXPECT_EQ(world.Explosions[0].y, 300);
         }
     }
 }
@@ -124,12 +124,12 @@ TEST_F(ShipWhipTest, StrikeBoxIsStrict) {
         StartGame(true);
         Place(10, 300, 300);
         Arm(10, 18, c.dx, c.dy, c.stepX, c.stepY);
-        StageTime = 500;
-        RunShipWhips(log);
-        const WhipSegment& s = ShipWhips[10].segments[18];
+        world.StageTime = 500;
+        RunShipWhips(world, log);
+        const WhipSegment& s = world.ShipWhips[10].segments[18];
         EXPECT_NEAR(s.x, 300 + c.dx, 1e-4) << c.dx << ", " << c.dy;
         EXPECT_NEAR(s.y, 300 + c.dy, 1e-4) << c.dx << ", " << c.dy;
-        EXPECT_EQ(Enemies[10].hit > 0, c.absorbed) << c.dx << ", " << c.dy;
+        EXPECT_EQ(world.Enemies[10].hit > 0, c.absorbed) << c.dx << ", " << c.dy;
     }
 }
 
@@ -151,15 +151,15 @@ TEST_F(ShipWhipTest, StrikeBoxEdgesAreRoundedStepByStep) {
         StartGame(true);
         Place(10, c.enemyX, 300);
         // Segment 18 is not due before age 18, so it waits where it is.
-        Whip& w = ShipWhips[10];
+        Whip& w = world.ShipWhips[10];
         w.active = 1;
         w.age = 4;
         w.originX = 300, w.originY = 630; // segment 5 is emitted inside the bounds
         w.segments[18] = WhipSegment{c.segmentX, 300, 1, 0, 0, 0, 0};
-        StageTime = 500;
-        RunShipWhips(log);
+        world.StageTime = 500;
+        RunShipWhips(world, log);
         ASSERT_EQ(w.segments[18].x, c.segmentX);
-        EXPECT_EQ(Enemies[10].hit > 0, c.kills) << c.enemyX << ", " << c.segmentX;
+        EXPECT_EQ(world.Enemies[10].hit > 0, c.kills) << c.enemyX << ", " << c.segmentX;
     }
 }
 
@@ -172,16 +172,16 @@ TEST_F(ShipWhipTest, KilledEnemyBurstsNextFrameUnlessItLeavesFirst) {
         StartGame(true);
         log.Clear();
         Place(30, 300, c.y);
-        StageTime = 11000; // the last phase: straight down by 6
-        RunEnemyPass(log, log);
+        world.StageTime = 11000; // the last phase: straight down by 6
+        RunEnemyPass(world, log, log);
         Arm(30, 18);
-        RunShipWhips(log);
-        ASSERT_EQ(Enemies[30].hit, 1) << c.y;
-        StageTime = 11001;
-        RunEnemyPass(log, log);
-        EXPECT_EQ(Enemies[30].state, 0) << c.y;
-        EXPECT_EQ(Explosions[0].life, 6u) << c.y;
-        EXPECT_EQ(Debris[30][0].state, c.bursts ? 1 : 0) << c.y;
+        RunShipWhips(world, log);
+        ASSERT_EQ(world.Enemies[30].hit, 1) << c.y;
+        world.StageTime = 11001;
+        RunEnemyPass(world, log, log);
+        EXPECT_EQ(world.Enemies[30].state, 0) << c.y;
+        EXPECT_EQ(world.Explosions[0].life, 6u) << c.y;
+        EXPECT_EQ(world.Debris[30][0].state, c.bursts ? 1 : 0) << c.y;
         EXPECT_EQ(log.sounds.size(), c.bursts ? 1u : 0u) << c.y;
     }
 }

@@ -17,20 +17,20 @@ bool IsTitle(const DrawCall& c) {
 }
 
 // The last section of a frame, alone, for the clock value it sees.
-void EndOfFrame(CallLog& log) {
-    RunMusicCues(log);
-    DrawEndingTexts(log);
-    AdvanceStageTime(log);
+void EndOfFrame(World& world, CallLog& log) {
+    RunMusicCues(world, log);
+    DrawEndingTexts(world, log);
+    AdvanceStageTime(world, log);
 }
 
 TEST_F(WorldTest, EveryCueOncePerStage) {
     std::map<int, std::string> heard;
     for (int pass = 0; pass < 2; ++pass)
         for (int t = 0; t < 14300; ++t) {
-            ASSERT_EQ(StageTime, t);
+            ASSERT_EQ(world.StageTime, t);
             log.Clear();
-            RunMusicCues(log);
-            AdvanceStageTime(log);
+            RunMusicCues(world, log);
+            AdvanceStageTime(world, log);
             for (const auto& [name, loop] : log.sounds) {
                 EXPECT_FALSE(loop);
                 EXPECT_TRUE(heard.emplace(pass * 100000 + t, name).second);
@@ -66,9 +66,9 @@ TEST_F(WorldTest, EndingTextsAndTitlePictureByTheClockTheFrameSees) {
         {14100, {3}, 1, 14101}, {14101, {}, 1, 14102},     {14299, {}, 1, 0},
     };
     for (const Case& c : cases) {
-        StageTime = c.seen;
+        world.StageTime = c.seen;
         log.Clear();
-        EndOfFrame(log);
+        EndOfFrame(world, log);
         std::vector<int> texts;
         int titles = 0;
         bool titleLast = true;
@@ -95,13 +95,13 @@ TEST_F(WorldTest, EndingTextsAndTitlePictureByTheClockTheFrameSees) {
         EXPECT_EQ(texts, c.texts) << "seen " << c.seen;
         EXPECT_EQ(titles, c.titles) << "seen " << c.seen;
         EXPECT_TRUE(titleLast || c.titles == 0) << "seen " << c.seen;
-        EXPECT_EQ(StageTime, c.after) << "seen " << c.seen;
+        EXPECT_EQ(world.StageTime, c.after) << "seen " << c.seen;
     }
 }
 
 TEST_F(WorldTest, SecondEndingTextIsDrawnExactly) {
-    StageTime = 13800;
-    DrawEndingTexts(log);
+    world.StageTime = 13800;
+    DrawEndingTexts(world, log);
     ASSERT_EQ(log.calls.size(), 1u);
     EXPECT_EQ(log.calls[0].text,
               "敵帝国軍戦闘機\nHOLLOW9SPIREを\n全滅した！\nGAME CLEAR\nOVER ALL");
@@ -111,17 +111,17 @@ TEST_F(WorldTest, SecondEndingTextIsDrawnExactly) {
 TEST_F(WorldTest, WrapResetsTheClockAloneAndTheTitleShowsOnBothSides) {
     for (int f = 0; f < 3; ++f)
         Frame();
-    DeliverKey(VkSpace, KeyAction::Down);
-    StageTime = 14299;
+    DeliverKey(world, VkSpace, KeyAction::Down);
+    world.StageTime = 14299;
     log.Clear();
     Frame();
-    EXPECT_EQ(StageTime, 0);
+    EXPECT_EQ(world.StageTime, 0);
     int titles = 0;
     for (const DrawCall& c : log.calls)
         titles += IsTitle(c);
     EXPECT_EQ(titles, 1);
-    const float shotY = PlayerShots[0].y;
-    const uint32_t whipAge = OptionWhips[0].age;
+    const float shotY = world.PlayerShots[0].y;
+    const uint32_t whipAge = world.OptionWhips[0].age;
     log.Clear();
     Frame(); // sees 0
     titles = 0;
@@ -129,10 +129,10 @@ TEST_F(WorldTest, WrapResetsTheClockAloneAndTheTitleShowsOnBothSides) {
         titles += IsTitle(c);
     EXPECT_EQ(titles, 1);
     EXPECT_TRUE(IsTitle(log.Of(DrawCall::Bitmap).back()));
-    EXPECT_EQ(PlayerShots[0].state, 1);
-    EXPECT_EQ(PlayerShots[0].y, shotY - 16);
-    EXPECT_EQ(OptionWhips[0].age, whipAge + 1);
-    EXPECT_EQ(StageTime, 1);
+    EXPECT_EQ(world.PlayerShots[0].state, 1);
+    EXPECT_EQ(world.PlayerShots[0].y, shotY - 16);
+    EXPECT_EQ(world.OptionWhips[0].age, whipAge + 1);
+    EXPECT_EQ(world.StageTime, 1);
 }
 
 } // namespace

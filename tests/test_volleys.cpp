@@ -10,22 +10,22 @@ using VolleyTest = WorldTest;
 TEST_F(VolleyTest, FiredAt100IsRetiredInItsSixtiethFrameAndFiredAgain) {
     Place(3, 200, 100);
     for (int frame = 1; frame < 60; ++frame) {
-        RunVolleys(log);
-        ASSERT_EQ(Volleys[3].state, 1) << frame;
-        ASSERT_EQ(Volleys[3].y, 100 + 18 * frame);
+        RunVolleys(world, log);
+        ASSERT_EQ(world.Volleys[3].state, 1) << frame;
+        ASSERT_EQ(world.Volleys[3].y, 100 + 18 * frame);
     }
-    RunVolleys(log); // drawn at 1162, moved to 1180, retired
-    EXPECT_EQ(Volleys[3].state, 0);
-    EXPECT_EQ(Volleys[3].y, ParkY);
+    RunVolleys(world, log); // drawn at 1162, moved to 1180, retired
+    EXPECT_EQ(world.Volleys[3].state, 0);
+    EXPECT_EQ(world.Volleys[3].y, ParkY);
     EXPECT_EQ(log.Of(DrawCall::Glow).size(), 60u * 2);
-    RunVolleys(log);
-    EXPECT_EQ(Volleys[3].state, 1);
-    EXPECT_EQ(Volleys[3].y, 118);
+    RunVolleys(world, log);
+    EXPECT_EQ(world.Volleys[3].state, 1);
+    EXPECT_EQ(world.Volleys[3].y, 118);
 
-    Volleys[3].y = 1150; // reaches the limit exactly: retired
-    RunVolleys(log);
-    EXPECT_EQ(Volleys[3].state, 0);
-    EXPECT_EQ(Volleys[3].y, ParkY);
+    world.Volleys[3].y = 1150; // reaches the limit exactly: retired
+    RunVolleys(world, log);
+    EXPECT_EQ(world.Volleys[3].state, 0);
+    EXPECT_EQ(world.Volleys[3].y, ParkY);
 }
 
 TEST_F(VolleyTest, FiresOnlyWhenInPlayAtOrBelow100) {
@@ -38,7 +38,7 @@ TEST_F(VolleyTest, FiresOnlyWhenInPlayAtOrBelow100) {
         StartGame(false);
         log.Clear();
         Place(0, 200, c.y, c.state);
-        RunVolleys(log);
+        RunVolleys(world, log);
         // No upper limit: fired far below the view, drawn once and retired at once.
         EXPECT_EQ(log.calls.size(), c.fires ? 2u : 0u) << c.y;
     }
@@ -53,7 +53,7 @@ TEST_F(VolleyTest, BoltsGrowWithTheSlot) {
         StartGame(false);
         log.Clear();
         Place(c.slot, 300, 200);
-        RunVolleys(log);
+        RunVolleys(world, log);
         ASSERT_EQ(log.calls.size(), c.bolts) << c.slot;
     }
     // The full bundle of slot 47, in table order.

@@ -19,25 +19,26 @@ void (*HookAction)(Whip&, int, int) = nullptr;
 
 // clang-format off
 const WhipParams TestParams{
-    TestTable, 0, 0,
-    [](int) { return PointF{100, 97}; },
+    [](World&) { return TestTable; },
+    [](World&) { return TestParked; },
+    0, 0,
+    [](const World&, int) { return PointF{100, 97}; },
     nullptr,
-    [](int) { return PointF{1e6f, 131}; },
+    [](const World&, int) { return PointF{1e6f, 131}; },
     [](int) { return 0.0f; },
     1, 1, 30, 30, 0, 1000, -1000, 1000, 0x123456,
-    [](Whip& w, int slot, int k) {
+    [](World&, Whip& w, int slot, int k) {
         HookCalls.emplace_back(slot, k);
         if (HookAction)
             HookAction(w, slot, k);
-    },
-    TestParked};
+    }};
 // clang-format on
 
 class WhipRoutine : public WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        TestTable[0] = EnemyWhips[0]; // the start values
+        TestTable[0] = world.EnemyWhips[0]; // the start values
         TestParked[0] = {};
         HookCalls.clear();
         HookAction = nullptr;
@@ -45,7 +46,7 @@ protected:
     void Run(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
             log.Clear();
-            RunWhips(log, TestParams);
+            RunWhips(world, log, TestParams);
         }
     }
     const Whip& w = TestTable[0];
@@ -155,48 +156,48 @@ TEST(WhipAim, IsTheDirectionFromTheOffsetPointInFloat) {
 TEST_F(WorldTest, FirstFrameStartsAllFourOptionWhips) {
     Frame();
     for (int k = 0; k < OptionCount; ++k) {
-        const Whip& ow = OptionWhips[k];
+        const Whip& ow = world.OptionWhips[k];
         EXPECT_EQ(ow.active, 1);
         EXPECT_EQ(ow.age, 0u);
         EXPECT_EQ(ow.segments[0].state, 1);
-        EXPECT_NE(ow.segments[0].y, OptionY[k] + 31);
+        EXPECT_NE(ow.segments[0].y, world.OptionY[k] + 31);
         for (int s = 1; s < WhipSegments; ++s) {
             EXPECT_EQ(ow.segments[s].state, 0);
-            EXPECT_EQ(ow.segments[s].x, OptionX[k] + 1);
-            EXPECT_EQ(ow.segments[s].y, OptionY[k] + 31);
+            EXPECT_EQ(ow.segments[s].x, world.OptionX[k] + 1);
+            EXPECT_EQ(ow.segments[s].y, world.OptionY[k] + 31);
         }
     }
     // The first segment heads down, away from the aim point above the view,
     // and the two sides turn outward.
-    EXPECT_GT(OptionWhips[0].segments[0].y, OptionY[0] + 31);
-    EXPECT_LT(OptionWhips[0].segments[0].x, OptionX[0] + 1 + 10);
-    EXPECT_GT(OptionWhips[0].segments[0].bend, Pi);
-    EXPECT_LT(OptionWhips[1].segments[0].bend, Pi);
+    EXPECT_GT(world.OptionWhips[0].segments[0].y, world.OptionY[0] + 31);
+    EXPECT_LT(world.OptionWhips[0].segments[0].x, world.OptionX[0] + 1 + 10);
+    EXPECT_GT(world.OptionWhips[0].segments[0].bend, Pi);
+    EXPECT_LT(world.OptionWhips[1].segments[0].bend, Pi);
 }
 
 TEST_F(WorldTest, OptionWhipsCycleForEverAndKeepTheirOriginWhileTheShipMoves) {
     Frame();
-    PlayerX = 100;
-    const float originX = OptionWhips[0].originX;
+    world.PlayerX = 100;
+    const float originX = world.OptionWhips[0].originX;
     bool wentIdle = false;
     for (int f = 0; f < 200 && !wentIdle; ++f) {
         Frame();
-        EXPECT_EQ(OptionWhips[0].originX, originX);
-        wentIdle = OptionWhips[0].active == 0;
+        EXPECT_EQ(world.OptionWhips[0].originX, originX);
+        wentIdle = world.OptionWhips[0].active == 0;
     }
     ASSERT_TRUE(wentIdle);
-    for (const WhipSegment& s : OptionWhips[0].segments)
+    for (const WhipSegment& s : world.OptionWhips[0].segments)
         EXPECT_EQ(s.state, 2); // none still flying when the whip idles
     Frame();
-    EXPECT_EQ(OptionWhips[0].active, 1);
-    EXPECT_EQ(OptionWhips[0].originX, OptionX[0]);
-    EXPECT_NE(OptionWhips[0].originX, originX);
+    EXPECT_EQ(world.OptionWhips[0].active, 1);
+    EXPECT_EQ(world.OptionWhips[0].originX, world.OptionX[0]);
+    EXPECT_NE(world.OptionWhips[0].originX, originX);
 }
 
 TEST_F(WorldTest, SecondEditionRunsNoOptionWhips) {
     StartGame(true);
     Frame();
-    for (const Whip& ow : OptionWhips)
+    for (const Whip& ow : world.OptionWhips)
         EXPECT_EQ(ow.active, 0);
 }
 
@@ -204,41 +205,41 @@ TEST_F(WorldTest, SecondEditionRunsNoOptionWhips) {
 TEST_F(WorldTest, EnemyWhipsStartFromY200OnAndNeverInSlotsZeroToTwo) {
     const float ys[] = {300, 300, 300, 300, 200, 199.9f, ParkY};
     for (int e = 0; e < 7; ++e) {
-        Enemies[e].x = 300;
-        Enemies[e].y = ys[e]; // state stays 0: the test does not look at it
+        world.Enemies[e].x = 300;
+        world.Enemies[e].y = ys[e]; // state stays 0: the test does not look at it
     }
-    RunEnemyWhips(log);
+    RunEnemyWhips(world, log);
     const bool started[] = {false, false, false, true, true, false, false};
     for (int e = 0; e < 7; ++e) {
-        EXPECT_EQ(EnemyWhips[e].active == 1, started[e]) << "slot " << e;
-        EXPECT_EQ(EnemyWhips[e].segments[0].state == 1, started[e]) << "slot " << e;
+        EXPECT_EQ(world.EnemyWhips[e].active == 1, started[e]) << "slot " << e;
+        EXPECT_EQ(world.EnemyWhips[e].segments[0].state == 1, started[e]) << "slot " << e;
     }
     for (int f = 0; f < 30; ++f)
-        RunEnemyWhips(log);
+        RunEnemyWhips(world, log);
     for (int e = 0; e < 3; ++e)
-        EXPECT_EQ(EnemyWhips[e].active, 0);
+        EXPECT_EQ(world.EnemyWhips[e].active, 0);
 }
 
 TEST_F(WorldTest, EnemyWhipsTurnOneWayInSlots3To8AndTheOtherFrom9) {
     for (int e : {8, 9}) {
-        Enemies[e].x = 300;
-        Enemies[e].y = 400;
+        world.Enemies[e].x = 300;
+        world.Enemies[e].y = 400;
     }
-    RunEnemyWhips(log);
-    EXPECT_LT(EnemyWhips[8].segments[0].bend, Pi);
-    EXPECT_GT(EnemyWhips[9].segments[0].bend, Pi);
+    RunEnemyWhips(world, log);
+    EXPECT_LT(world.EnemyWhips[8].segments[0].bend, Pi);
+    EXPECT_GT(world.EnemyWhips[9].segments[0].bend, Pi);
     for (const DrawCall& c : log.Of(DrawCall::Glow))
         EXPECT_EQ(c.rgb, 0x000AFFu);
 }
 
 TEST_F(WorldTest, EnemyWhipDoesNotFollowItsEnemy) {
-    Enemies[5].x = 200;
-    Enemies[5].y = 300;
-    RunEnemyWhips(log);
-    Enemies[5].x = 450;
-    Enemies[5].y = 500;
-    RunEnemyWhips(log);
-    const Whip& ew = EnemyWhips[5];
+    world.Enemies[5].x = 200;
+    world.Enemies[5].y = 300;
+    RunEnemyWhips(world, log);
+    world.Enemies[5].x = 450;
+    world.Enemies[5].y = 500;
+    RunEnemyWhips(world, log);
+    const Whip& ew = world.EnemyWhips[5];
     EXPECT_EQ(ew.originX, 200);
     EXPECT_EQ(ew.originY, 330);
     EXPECT_EQ(ew.segments[1].state, 1);
@@ -247,32 +248,32 @@ TEST_F(WorldTest, EnemyWhipDoesNotFollowItsEnemy) {
 }
 
 TEST_F(WorldTest, EnemyWhipFarBelowGoesIdleAtOnceAndIsArmedAgain) {
-    Enemies[10].x = 300;
-    Enemies[10].y = 1000; // the start point lies below the bounds
-    RunEnemyWhips(log);
-    EXPECT_EQ(EnemyWhips[10].active, 0);
-    EXPECT_EQ(EnemyWhips[10].age, WhipArmed);
-    EXPECT_EQ(EnemyWhips[10].segments[0].state, 2);
-    RunEnemyWhips(log);
-    EXPECT_EQ(EnemyWhips[10].active, 0);
-    EXPECT_EQ(EnemyWhips[10].segments[1].state, 0);
+    world.Enemies[10].x = 300;
+    world.Enemies[10].y = 1000; // the start point lies below the bounds
+    RunEnemyWhips(world, log);
+    EXPECT_EQ(world.EnemyWhips[10].active, 0);
+    EXPECT_EQ(world.EnemyWhips[10].age, WhipArmed);
+    EXPECT_EQ(world.EnemyWhips[10].segments[0].state, 2);
+    RunEnemyWhips(world, log);
+    EXPECT_EQ(world.EnemyWhips[10].active, 0);
+    EXPECT_EQ(world.EnemyWhips[10].segments[1].state, 0);
 }
 
 // One steering step of an enemy whip: speeds 24 across and 30 down, aimed at
 // (300, 2000), turned by -Pi/21 in slots 3 to 8 and +Pi/21 from slot 9.
 TEST_F(WorldTest, EnemyWhipSteersAt24By30TowardTheFarPoint) {
     for (int e : {3, 9}) {
-        Enemies[e].x = 100;
-        Enemies[e].y = 400;
+        world.Enemies[e].x = 100;
+        world.Enemies[e].y = 400;
     }
-    RunEnemyWhips(log);
+    RunEnemyWhips(world, log);
     for (int e : {3, 9}) {
         const float launchX = 101, launchY = 431;
         const float aim =
             static_cast<float>(std::atan2(2000.0 - (launchY + 3), 300.0 - (launchX + 11)));
         const float bend = Pi + (e <= 8 ? -Pi / 21 : Pi / 21);
         const double heading = static_cast<double>(bend + aim);
-        const WhipSegment& s = EnemyWhips[e].segments[0];
+        const WhipSegment& s = world.EnemyWhips[e].segments[0];
         EXPECT_EQ(s.bend, bend) << e;
         EXPECT_EQ(s.x, launchX + static_cast<float>(std::cos(heading)) * 24) << e;
         EXPECT_EQ(s.y, launchY + static_cast<float>(std::sin(heading)) * 30) << e;
@@ -304,20 +305,20 @@ TEST_F(WorldTest, EachWhipSetRetiresOutsideItsOwnBox) {
     };
     for (const auto& c : cases) {
         StartGame(c.set == Ship);
-        Whip& w = c.set == Option  ? OptionWhips[0]
-                  : c.set == Enemy ? EnemyWhips[10]
-                                   : ShipWhips[10];
+        Whip& w = c.set == Option  ? world.OptionWhips[0]
+                  : c.set == Enemy ? world.EnemyWhips[10]
+                                   : world.ShipWhips[10];
         w.active = 1;
         w.age = 4; // segment 5 is emitted at (301, 301) this frame, inside every box
         w.originX = 300, w.originY = 300;
         w.segments[18] = WhipSegment{c.x, c.y, 1, 0, 0, 0, 0};
-        StageTime = 500;
+        world.StageTime = 500;
         if (c.set == Option)
-            RunOptionWhips(log);
+            RunOptionWhips(world, log);
         else if (c.set == Enemy)
-            RunEnemyWhips(log);
+            RunEnemyWhips(world, log);
         else
-            RunShipWhips(log);
+            RunShipWhips(world, log);
         EXPECT_EQ(w.segments[18].state, c.out ? 2 : 1) << c.set << " at " << c.x << ", " << c.y;
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/Random.h"
 #include "tests/WorldFixture.h"
 
@@ -10,36 +12,36 @@ bool Parked(float x, float y) {
 }
 
 TEST_F(WorldTest, ResetParksEverythingAndPlacesTheShip) {
-    EXPECT_EQ(PlayerX, 300);
-    EXPECT_EQ(PlayerY, 520);
+    EXPECT_EQ(world.PlayerX, 300);
+    EXPECT_EQ(world.PlayerY, 520);
     const float ox[] = {250, 350, 200, 400}, oy[] = {570, 570, 620, 620};
     for (int k = 0; k < OptionCount; ++k) {
-        EXPECT_EQ(OptionX[k], ox[k]);
-        EXPECT_EQ(OptionY[k], oy[k]);
-        for (const ShotSlot& s : OptionShots[k])
+        EXPECT_EQ(world.OptionX[k], ox[k]);
+        EXPECT_EQ(world.OptionY[k], oy[k]);
+        for (const ShotSlot& s : world.OptionShots[k])
             EXPECT_EQ(s.state, 0);
     }
-    for (const ShotSlot& s : PlayerShots)
+    for (const ShotSlot& s : world.PlayerShots)
         EXPECT_EQ(s.state, 0);
-    for (const Explosion& e : Explosions)
+    for (const Explosion& e : world.Explosions)
         EXPECT_EQ(e.life, 0u);
     for (int e = 0; e < EnemyCount; ++e) {
-        EXPECT_EQ(Enemies[e].state, 0);
-        EXPECT_TRUE(Parked(Enemies[e].x, Enemies[e].y));
-        EXPECT_TRUE(Parked(Volleys[e].x, Volleys[e].y));
-        EXPECT_EQ(StreamCursor[e], 0u);
+        EXPECT_EQ(world.Enemies[e].state, 0);
+        EXPECT_TRUE(Parked(world.Enemies[e].x, world.Enemies[e].y));
+        EXPECT_TRUE(Parked(world.Volleys[e].x, world.Volleys[e].y));
+        EXPECT_EQ(world.StreamCursor[e], 0u);
         for (int g = 0; g < FanGroups; ++g)
             for (int j = 0; j < FanShotsPerSlot; ++j) {
-                EXPECT_TRUE(Parked(FanShotsA[g][e][j].x, FanShotsA[g][e][j].y));
-                EXPECT_TRUE(Parked(FanShotsB[g][e][j].x, FanShotsB[g][e][j].y));
+                EXPECT_TRUE(Parked(world.FanShotsA[g][e][j].x, world.FanShotsA[g][e][j].y));
+                EXPECT_TRUE(Parked(world.FanShotsB[g][e][j].x, world.FanShotsB[g][e][j].y));
             }
         for (int j = 0; j < RingShotsPerSlot; ++j) {
             for (int g = 0; g < RingGroups; ++g)
-                EXPECT_TRUE(Parked(RingShots[g][e][j].x, RingShots[g][e][j].y));
+                EXPECT_TRUE(Parked(world.RingShots[g][e][j].x, world.RingShots[g][e][j].y));
             for (int s = 0; s < StreamCount; ++s)
-                EXPECT_TRUE(Parked(TwinStreams[s][e][j].x, TwinStreams[s][e][j].y));
+                EXPECT_TRUE(Parked(world.TwinStreams[s][e][j].x, world.TwinStreams[s][e][j].y));
         }
-        for (const DebrisParticle& p : Debris[e]) {
+        for (const DebrisParticle& p : world.Debris[e]) {
             EXPECT_TRUE(Parked(p.x, p.y));
             EXPECT_EQ(p.state, 0);
         }
@@ -54,38 +56,53 @@ TEST_F(WorldTest, ResetParksEverythingAndPlacesTheShip) {
             EXPECT_EQ(s.bend, 0);
         }
     };
-    for (const Whip& w : EnemyWhips)
+    for (const Whip& w : world.EnemyWhips)
         whipAtStart(w);
-    for (const Whip& w : OptionWhips)
+    for (const Whip& w : world.OptionWhips)
         whipAtStart(w);
-    EXPECT_EQ(StageTime, 0);
+    EXPECT_EQ(world.StageTime, 0);
 }
 
-TEST_F(WorldTest, ResetLeavesClockScrollKeysAndMotionAlone) {
-    FrameCount = 77;
-    FarScroll = 12.5f;
-    NearScroll = 700;
-    KeyDown[VkSpace] = 1;
-    KeyLatch[VkSpace] = 1;
-    Enemies[5].moveTime = 300;
-    Enemies[5].heading = 0.25f;
-    StageTime = 900;
-    ResetGame();
-    EXPECT_EQ(FrameCount, 77);
-    EXPECT_EQ(FarScroll, 12.5f);
-    EXPECT_EQ(NearScroll, 700);
-    EXPECT_EQ(KeyDown[VkSpace], 1);
-    EXPECT_EQ(KeyLatch[VkSpace], 1);
-    EXPECT_EQ(Enemies[5].moveTime, 300);
-    EXPECT_EQ(Enemies[5].heading, 0.25f);
-    EXPECT_EQ(StageTime, 0);
+TEST_F(WorldTest, ResetLeavesClockScrollKeysMotionAndRandomAlone) {
+    world.FrameCount = 77;
+    world.FarScroll = 12.5f;
+    world.NearScroll = 700;
+    world.KeyDown[VkSpace] = 1;
+    world.KeyLatch[VkSpace] = 1;
+    world.Enemies[5].moveTime = 300;
+    world.Enemies[5].heading = 0.25f;
+    world.StageTime = 900;
+    world.RandState = 12345;
+    world.ShipWhips[3].originX = 7; // the other edition's
+    ResetGame(world);
+    EXPECT_FALSE(world.SecondEdition);
+    EXPECT_EQ(world.FrameCount, 77);
+    EXPECT_EQ(world.FarScroll, 12.5f);
+    EXPECT_EQ(world.NearScroll, 700);
+    EXPECT_EQ(world.KeyDown[VkSpace], 1);
+    EXPECT_EQ(world.KeyLatch[VkSpace], 1);
+    EXPECT_EQ(world.Enemies[5].moveTime, 300);
+    EXPECT_EQ(world.Enemies[5].heading, 0.25f);
+    EXPECT_EQ(world.RandState, 12345u);
+    EXPECT_EQ(world.ShipWhips[3].originX, 7);
+    EXPECT_EQ(world.StageTime, 0);
+}
+
+// A pass trusting a stale set would skip records in play.
+TEST_F(WorldTest, ResetForgetsEveryParkedSet) {
+    ParkedSets& parked = world;
+    std::memset(&parked, 0xFF, sizeof parked);
+    ResetGame(world);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&parked);
+    for (size_t i = 0; i < sizeof parked; ++i)
+        ASSERT_EQ(bytes[i], 0) << "byte " << i;
 }
 
 TEST_F(WorldTest, SecondEditionResetsShipWhipsInPlaceOfOptionWhips) {
     StartGame(true);
-    for (const Whip& w : ShipWhips)
+    for (const Whip& w : world.ShipWhips)
         EXPECT_TRUE(Parked(w.originX, w.originY));
-    for (const Whip& w : OptionWhips)
+    for (const Whip& w : world.OptionWhips)
         EXPECT_EQ(w.originX, 0); // the second edition has no option whips
 }
 
@@ -96,9 +113,9 @@ struct KeyStep {
     bool fires;
 };
 
-void Deliver(const char* events) {
+void Deliver(World& world, const char* events) {
     for (const char* e = events; *e; ++e)
-        DeliverKey(VkSpace, *e == 'd' ? KeyAction::Down : KeyAction::Up);
+        DeliverKey(world, VkSpace, *e == 'd' ? KeyAction::Down : KeyAction::Up);
 }
 
 TEST_F(WorldTest, KeyPressedOnceReportsEachPressOnce) {
@@ -116,28 +133,26 @@ TEST_F(WorldTest, KeyPressedOnceReportsEachPressOnce) {
     };
     int frame = 0;
     for (const KeyStep& s : steps) {
-        Deliver(s.events);
-        EXPECT_EQ(KeyPressedOnce(VkSpace), s.fires) << "frame " << frame;
+        Deliver(world, s.events);
+        EXPECT_EQ(KeyPressedOnce(world, VkSpace), s.fires) << "frame " << frame;
         ++frame;
     }
 }
 
 TEST_F(WorldTest, KeyCodesOutsideTheTablesAreIgnored) {
     for (int vk : {-1, 256, 100000}) {
-        DeliverKey(vk, KeyAction::Down);
-        DeliverKey(vk, KeyAction::Up);
+        DeliverKey(world, vk, KeyAction::Down);
+        DeliverKey(world, vk, KeyAction::Up);
     }
     for (int vk = 0; vk < 256; ++vk)
-        ASSERT_EQ(KeyDown[vk] | KeyLatch[vk], 0) << vk;
+        ASSERT_EQ(world.KeyDown[vk] | world.KeyLatch[vk], 0) << vk;
 }
 
 TEST(Random, FollowsTheFixedSequence) {
-    ResetRandom();
+    uint32_t state = RandStart;
     const int first[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
     for (int v : first)
-        EXPECT_EQ(Rand(), v);
-    ResetRandom();
-    EXPECT_EQ(Rand(), 41);
+        EXPECT_EQ(Rand(state), v);
 }
 
 } // namespace

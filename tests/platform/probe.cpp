@@ -37,13 +37,13 @@ namespace {
 // The game's tables as World.h declares them: a change there fails this
 // build, rather than reading the wrong bytes.
 struct Symbols {
-    decltype(FrameCount)* frame = nullptr;
-    decltype(StageTime)* stage = nullptr;
-    decltype(PlayerX)* x = nullptr;
-    decltype(PlayerY)* y = nullptr;
-    decltype(KeyDown)* down = nullptr;
-    decltype(KeyLatch)* latch = nullptr;
-    decltype(PlayerShots)* shots = nullptr;
+    decltype(World::FrameCount)* frame = nullptr;
+    decltype(World::StageTime)* stage = nullptr;
+    decltype(World::PlayerX)* x = nullptr;
+    decltype(World::PlayerY)* y = nullptr;
+    decltype(World::KeyDown)* down = nullptr;
+    decltype(World::KeyLatch)* latch = nullptr;
+    decltype(World::PlayerShots)* shots = nullptr;
 };
 
 uintptr_t LoadBias() {
@@ -65,7 +65,8 @@ std::map<std::string, uintptr_t> ProgramSymbols() {
     if (file.size() < sizeof(Elf64_Ehdr))
         return found;
     const auto* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
-    if (header->e_shoff == 0 || header->e_shoff + header->e_shnum * sizeof(Elf64_Shdr) > file.size())
+    if (header->e_shoff == 0 ||
+        header->e_shoff + header->e_shnum * sizeof(Elf64_Shdr) > file.size())
         return found;
     const auto* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
     const uintptr_t bias = LoadBias();
@@ -79,8 +80,10 @@ std::map<std::string, uintptr_t> ProgramSymbols() {
             continue;
         const auto* symbols = reinterpret_cast<const Elf64_Sym*>(file.data() + table.sh_offset);
         for (size_t k = 0; k < table.sh_size / sizeof(Elf64_Sym); ++k)
-            if (ELF64_ST_TYPE(symbols[k].st_info) == STT_OBJECT && symbols[k].st_name < names.sh_size)
-                found[file.data() + names.sh_offset + symbols[k].st_name] = bias + symbols[k].st_value;
+            if (ELF64_ST_TYPE(symbols[k].st_info) == STT_OBJECT &&
+                symbols[k].st_name < names.sh_size)
+                found[file.data() + names.sh_offset + symbols[k].st_name] =
+                    bias + symbols[k].st_value;
     }
     return found;
 }
@@ -109,14 +112,12 @@ public:
                 std::fprintf(stderr, "vx_probe: no symbol %s in the program\n", name);
             return it == symbols.end() ? uintptr_t{0} : it->second;
         };
-        s_.frame = reinterpret_cast<decltype(s_.frame)>(find("FrameCount"));
-        s_.stage = reinterpret_cast<decltype(s_.stage)>(find("StageTime"));
-        s_.x = reinterpret_cast<decltype(s_.x)>(find("PlayerX"));
-        s_.y = reinterpret_cast<decltype(s_.y)>(find("PlayerY"));
-        s_.down = reinterpret_cast<decltype(s_.down)>(find("KeyDown"));
-        s_.latch = reinterpret_cast<decltype(s_.latch)>(find("KeyLatch"));
-        s_.shots = reinterpret_cast<decltype(s_.shots)>(find("PlayerShots"));
-        ready_ = log_ && s_.frame && s_.stage && s_.x && s_.y && s_.down && s_.latch && s_.shots;
+        // The shell's world (app/Paint.cpp).
+        auto* world = reinterpret_cast<World*>(find("TheWorld"));
+        if (world)
+            s_ = {&world->FrameCount, &world->StageTime, &world->PlayerX,    &world->PlayerY,
+                  &world->KeyDown,    &world->KeyLatch,  &world->PlayerShots};
+        ready_ = log_ && world;
     }
 
     // On the window thread, as the paint that ran a frame swaps it.
@@ -129,7 +130,8 @@ public:
             flying += shot.state > 0;
         const uint8_t* down = *s_.down;
         std::lock_guard<std::mutex> hold(lock_);
-        std::fprintf(log_, "frame %d stage %.0f x %.1f y %.1f down %d %d %d %d %d latch %d shots %d\n",
+        std::fprintf(log_,
+                     "frame %d stage %.0f x %.1f y %.1f down %d %d %d %d %d latch %d shots %d\n",
                      *s_.frame, static_cast<double>(*s_.stage), static_cast<double>(*s_.x),
                      static_cast<double>(*s_.y), down[37], down[38], down[39], down[40], down[32],
                      (*s_.latch)[32], flying);

@@ -95,8 +95,8 @@ protected:
     static void TearDownTestSuite() { SDL_Quit(); }
 
     void SetUp() override {
-        ZeroWorld();
-        ResetGame();
+        ZeroWorld(ShellWorld());
+        ResetGame(ShellWorld());
         WindowInactive = 0;
         GamePaused = 0;
         window.keyEvents = &log;
@@ -137,8 +137,8 @@ TEST_F(ComfortsTest, NoComfortKeyReachesTheKeyTables) {
     Press(SDLK_RETURN, KMOD_LALT);
     Frame();
     for (int vk = 0; vk < 256; ++vk) {
-        EXPECT_EQ(KeyDown[vk], 0) << vk;
-        EXPECT_EQ(KeyLatch[vk], 0) << vk;
+        EXPECT_EQ(ShellWorld().KeyDown[vk], 0) << vk;
+        EXPECT_EQ(ShellWorld().KeyLatch[vk], 0) << vk;
     }
     EXPECT_EQ(log.changes, 0);
     // The game's own keys still do.
@@ -149,12 +149,12 @@ TEST_F(ComfortsTest, NoComfortKeyReachesTheKeyTables) {
 
 TEST_F(ComfortsTest, EscapeQuits) {
     EXPECT_EQ(WndProc(window, Key(SDL_KEYDOWN, SDLK_ESCAPE)), Dispatch::Quit);
-    EXPECT_EQ(KeyDown[27], 0);
+    EXPECT_EQ(ShellWorld().KeyDown[27], 0);
 }
 
 TEST_F(ComfortsTest, APausedGameRunsNoFramesAndItsSoundStops) {
     Frame();
-    const int32_t before = FrameCount;
+    const int32_t before = ShellWorld().FrameCount;
     Press(SDLK_p);
     EXPECT_TRUE(comforts.Paused());
     EXPECT_TRUE(audio.paused);
@@ -162,12 +162,12 @@ TEST_F(ComfortsTest, APausedGameRunsNoFramesAndItsSoundStops) {
     // Paints still come (an uncovered window) but no frame runs.
     for (int i = 0; i < 5; ++i)
         Frame();
-    EXPECT_EQ(FrameCount, before);
+    EXPECT_EQ(ShellWorld().FrameCount, before);
     Press(SDLK_PAUSE);
     EXPECT_FALSE(audio.paused);
     EXPECT_EQ(GamePaused.load(), 0);
     Frame();
-    EXPECT_EQ(FrameCount, before + 1);
+    EXPECT_EQ(ShellWorld().FrameCount, before + 1);
     // Auto-repeat of the key does not flip it back and forth.
     WndProc(window, Key(SDL_KEYDOWN, SDLK_p));
     WndProc(window, Key(SDL_KEYDOWN, SDLK_p, KMOD_NONE, true));
@@ -231,8 +231,8 @@ protected:
     static void TearDownTestSuite() { SDL_Quit(); }
 
     void SetUp() override {
-        ZeroWorld();
-        ResetGame();
+        ZeroWorld(ShellWorld());
+        ResetGame(ShellWorld());
         WindowInactive = 0;
         window.keyEvents = &log;
         window.gamepads = &pads;
@@ -294,7 +294,7 @@ protected:
     }
     static int Flying() {
         int n = 0;
-        for (const ShotSlot& s : PlayerShots)
+        for (const ShotSlot& s : ShellWorld().PlayerShots)
             n += s.state > 0;
         return n;
     }
@@ -333,13 +333,13 @@ TEST(PadKeys, DPadAndStickWithADeadZone) {
 
 TEST_F(GamepadTest, TheDPadMovesTheShipAndTheSouthButtonFiresOnce) {
     Frames(2);
-    const float x0 = PlayerX;
+    const float x0 = ShellWorld().PlayerX;
     Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-    EXPECT_EQ(KeyDown[37], 1);
+    EXPECT_EQ(ShellWorld().KeyDown[37], 1);
     Frames(5);
-    EXPECT_LT(PlayerX, x0);
+    EXPECT_LT(ShellWorld().PlayerX, x0);
     Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
-    EXPECT_EQ(KeyDown[37], 0);
+    EXPECT_EQ(ShellWorld().KeyDown[37], 0);
 
     EXPECT_EQ(Flying(), 0);
     Button(SDL_CONTROLLER_BUTTON_A, true);
@@ -356,16 +356,16 @@ TEST_F(GamepadTest, TheDPadMovesTheShipAndTheSouthButtonFiresOnce) {
 
 TEST_F(GamepadTest, TheStickSteersPastItsDeadZone) {
     Frames(2);
-    const float y0 = PlayerY;
+    const float y0 = ShellWorld().PlayerY;
     Stick(0, StickDeadZone / 2);
     Frames(3);
-    EXPECT_EQ(PlayerY, y0);
+    EXPECT_EQ(ShellWorld().PlayerY, y0);
     Stick(0, 30000);
     Frames(3);
-    EXPECT_GT(PlayerY, y0);
-    EXPECT_EQ(KeyDown[40], 1);
+    EXPECT_GT(ShellWorld().PlayerY, y0);
+    EXPECT_EQ(ShellWorld().KeyDown[40], 1);
     Stick(0, 0);
-    EXPECT_EQ(KeyDown[40], 0);
+    EXPECT_EQ(ShellWorld().KeyDown[40], 0);
 }
 
 // The keyboard's focus rule for the pad: a direction or the button still held
@@ -385,7 +385,7 @@ TEST_F(GamepadTest, AControlHeldOverAFocusLossStaysDown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetGame();
+        ResetGame(ShellWorld());
         log.text.clear();
         Frames(2);
         Button(c.button, true);
@@ -397,11 +397,11 @@ TEST_F(GamepadTest, AControlHeldOverAFocusLossStaysDown) {
             Button(c.button, false);
         Focus(SDL_WINDOWEVENT_FOCUS_GAINED);
         const int vk = c.button == SDL_CONTROLLER_BUTTON_A ? 32 : 37;
-        EXPECT_EQ(KeyDown[vk], c.heldAtFocusIn ? 1 : 0);
-        const float x0 = PlayerX;
+        EXPECT_EQ(ShellWorld().KeyDown[vk], c.heldAtFocusIn ? 1 : 0);
+        const float x0 = ShellWorld().PlayerX;
         Frames(3);
         if (vk == 37)
-            EXPECT_EQ(PlayerX < x0, c.heldAtFocusIn);
+            EXPECT_EQ(ShellWorld().PlayerX < x0, c.heldAtFocusIn);
         else
             EXPECT_EQ(Flying(), shots) << "no second volley";
         EXPECT_EQ(log.text, c.changes);
@@ -411,14 +411,14 @@ TEST_F(GamepadTest, AControlHeldOverAFocusLossStaysDown) {
 
 TEST_F(GamepadTest, PullingThePadOutLetsGoOfItsKeys) {
     Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
-    EXPECT_EQ(KeyDown[39], 1);
+    EXPECT_EQ(ShellWorld().KeyDown[39], 1);
     const int index = DeviceIndex();
     SDL_JoystickClose(joystick);
     joystick = nullptr;
     SDL_JoystickDetachVirtual(index);
     Pump();
     EXPECT_EQ(pads.Count(), 0u);
-    EXPECT_EQ(KeyDown[39], 0);
+    EXPECT_EQ(ShellWorld().KeyDown[39], 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Paint.h"
 #include "game/World.h"
 
 namespace {
@@ -44,7 +45,7 @@ Parsed Parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, ExitCodesAndStreams) {
-    SecondEdition = false;
+    ShellWorld().SecondEdition = false;
     struct Case {
         std::vector<std::string> args;
         int exitCode;    // -1: the game starts
@@ -125,10 +126,10 @@ TEST(CommandLine, ValuesSetTheirOptions) {
 }
 
 TEST(CommandLine, SecondEditionNamesItself) {
-    SecondEdition = true;
+    ShellWorld().SecondEdition = true;
     EXPECT_NE(Parse({"--version"}).out.find("stgame_b (VORTANIX, edition b) "), std::string::npos);
     EXPECT_NE(Parse({"--nope"}).err.find("stgame_b: unknown option"), std::string::npos);
-    SecondEdition = false;
+    ShellWorld().SecondEdition = false;
 }
 
 // Every row of the table shows in --help, with its value's name.

@@ -25,8 +25,8 @@ const Calls LaterPaint = {"begin", "clear", "end"};
 class PaintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ZeroWorld();
-        ResetGame();
+        ZeroWorld(ShellWorld());
+        ResetGame(ShellWorld());
         Posts = 0;
         SpriteSheetFrame.width = 1600, SpriteSheetFrame.height = 3600;
         BackgroundFrame.width = 1800, BackgroundFrame.height = 3072;
@@ -50,11 +50,11 @@ protected:
 
 TEST_F(PaintTest, TheFirstPaintMakesTheDeviceAndEveryPaintRunsOneFrame) {
     EXPECT_EQ(Paint(), FirstPaint);
-    EXPECT_EQ(FrameCount, 1);
+    EXPECT_EQ(ShellWorld().FrameCount, 1);
     EXPECT_FALSE(device.target.calls.empty()) << "the frame draws on the device's target";
     EXPECT_EQ(Paint(), LaterPaint);
     EXPECT_EQ(Paint(), LaterPaint);
-    EXPECT_EQ(FrameCount, 3);
+    EXPECT_EQ(ShellWorld().FrameCount, 3);
 
     const ColorF c = device.cleared;
     EXPECT_EQ((std::vector<float>{c.r, c.g, c.b, c.a}), (std::vector<float>{0, 0, 0, 1}));
@@ -65,10 +65,10 @@ TEST_F(PaintTest, TheFirstPaintMakesTheDeviceAndEveryPaintRunsOneFrame) {
 TEST_F(PaintTest, NoTargetMeansNoFrameAndTheNextPaintTriesAgain) {
     device.failTarget = true;
     EXPECT_EQ(Paint(false), Calls{"target"});
-    EXPECT_EQ(FrameCount, 0);
+    EXPECT_EQ(ShellWorld().FrameCount, 0);
     device.failTarget = false;
     EXPECT_EQ(Paint(), FirstPaint);
-    EXPECT_EQ(FrameCount, 1);
+    EXPECT_EQ(ShellWorld().FrameCount, 1);
 }
 
 TEST_F(PaintTest, APartialCreationIsDiscardedAndRetriedWhole) {
@@ -78,7 +78,7 @@ TEST_F(PaintTest, APartialCreationIsDiscardedAndRetriedWhole) {
         EXPECT_EQ(calls.back(), "discard") << "bitmap " << failing;
         EXPECT_FALSE(device.present);
     }
-    EXPECT_EQ(FrameCount, 0);
+    EXPECT_EQ(ShellWorld().FrameCount, 0);
     device.failBitmap = -1;
     EXPECT_EQ(Paint(), FirstPaint);
 }
@@ -89,11 +89,11 @@ TEST_F(PaintTest, ALostDeviceCountsTheFrameAndIsRebuiltAtTheNextPaint) {
     Calls lost = LaterPaint;
     lost.push_back("discard");
     EXPECT_EQ(Paint(), lost);
-    EXPECT_EQ(FrameCount, 2);
+    EXPECT_EQ(ShellWorld().FrameCount, 2);
     EXPECT_EQ(Posts, 1) << "another paint is asked for";
 
     EXPECT_EQ(Paint(), FirstPaint) << "made again from the same kept frames";
-    EXPECT_EQ(FrameCount, 3);
+    EXPECT_EQ(ShellWorld().FrameCount, 3);
 }
 
 // A 2 x 1 BMP file, 24 bits: a red pixel and a blue one.

@@ -14,16 +14,16 @@ namespace {
 class RecordingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SecondEdition = false;
-        FrameCount = 0;
+        ShellWorld().SecondEdition = false;
+        ShellWorld().FrameCount = 0;
         path = (std::filesystem::temp_directory_path() /
                 ("vx_recording_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".txt"))
                    .string();
     }
     void TearDown() override {
         std::filesystem::remove(path);
-        SecondEdition = false;
-        FrameCount = 0;
+        ShellWorld().SecondEdition = false;
+        ShellWorld().FrameCount = 0;
     }
     void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -35,12 +35,12 @@ TEST_F(RecordingTest, WhatIsRecordedReadsBack) {
         InputRecorder recorder;
         std::string error;
         ASSERT_TRUE(recorder.Open(path, 1, error)) << error;
-        FrameCount = 0;
+        ShellWorld().FrameCount = 0;
         recorder.KeyChanged(37, true); // before the first frame
-        FrameCount = 41;
+        ShellWorld().FrameCount = 41;
         recorder.KeyChanged(32, true);
         recorder.KeyChanged(37, false);
-        FrameCount = 99;
+        ShellWorld().FrameCount = 99;
         recorder.KeyChanged(32, false); // after the last paint, before the close
         // Flushed as it goes: all there before the end line.
         std::ifstream in(path);
@@ -67,9 +67,9 @@ TEST_F(RecordingTest, StartAtIsRecordedInTheHeader) {
         InputRecorder recorder;
         std::string error;
         ASSERT_TRUE(recorder.Open(path, 500, error)) << error;
-        FrameCount = 499; // fast-forwarded
+        ShellWorld().FrameCount = 499; // fast-forwarded
         recorder.KeyChanged(32, true);
-        FrameCount = 600;
+        ShellWorld().FrameCount = 600;
     }
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -135,7 +135,7 @@ TEST_F(RecordingTest, BadRecordingsNameFileAndLine) {
 TEST_F(RecordingTest, OtherVersionsAndWindowsLineEndsAreRead) {
     Write("# VORTANIX input recording\r\n# edition b\r\n# version 0.9\r\n3 down 32\r\n# frames "
           "3\r\n\n");
-    SecondEdition = true;
+    ShellWorld().SecondEdition = true;
     Recording recording;
     std::string error, warning;
     ASSERT_TRUE(LoadRecording(path, recording, error, warning)) << error;

@@ -71,8 +71,8 @@ protected:
     static void TearDownTestSuite() { SDL_Quit(); }
 
     void SetUp() override {
-        ZeroWorld();
-        ResetGame();
+        ZeroWorld(ShellWorld());
+        ResetGame(ShellWorld());
         Posts = 0;
         WindowInactive = 0;
         std::fill(std::begin(HeldKeys), std::end(HeldKeys), 0);
@@ -133,28 +133,28 @@ TEST(KeyTable, VirtualKeyCodes) {
 
 TEST_F(WindowProcTest, AHeldKeyFiresOnceAndReleaseClearsBothTables) {
     Send(Key(SDL_KEYDOWN, SDLK_SPACE));
-    EXPECT_EQ(KeyDown[VkSpace], 1);
-    EXPECT_TRUE(KeyPressedOnce(VkSpace));
+    EXPECT_EQ(ShellWorld().KeyDown[VkSpace], 1);
+    EXPECT_TRUE(KeyPressedOnce(ShellWorld(), VkSpace));
     for (int repeat = 0; repeat < 3; ++repeat) {
         Send(Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, true));
-        EXPECT_EQ(KeyDown[VkSpace], 1);
-        EXPECT_FALSE(KeyPressedOnce(VkSpace));
+        EXPECT_EQ(ShellWorld().KeyDown[VkSpace], 1);
+        EXPECT_FALSE(KeyPressedOnce(ShellWorld(), VkSpace));
     }
     Send(Key(SDL_KEYUP, SDLK_SPACE));
     Send(Paint());
-    EXPECT_EQ(KeyDown[32], 0);
-    EXPECT_EQ(KeyLatch[32], 0);
+    EXPECT_EQ(ShellWorld().KeyDown[32], 0);
+    EXPECT_EQ(ShellWorld().KeyLatch[32], 0);
     Send(Key(SDL_KEYDOWN, SDLK_SPACE));
-    EXPECT_TRUE(KeyPressedOnce(VkSpace)) << "the next press fires again";
+    EXPECT_TRUE(KeyPressedOnce(ShellWorld(), VkSpace)) << "the next press fires again";
 }
 
 TEST_F(WindowProcTest, NumberPadArrowsSteerAndRelease) {
     Send(Key(SDL_KEYDOWN, SDLK_KP_4));
     Send(Paint());
-    EXPECT_EQ(KeyDown[37], 1);
+    EXPECT_EQ(ShellWorld().KeyDown[37], 1);
     Send(Key(SDL_KEYUP, SDLK_KP_4));
     Send(Paint());
-    EXPECT_EQ(KeyDown[37], 0);
+    EXPECT_EQ(ShellWorld().KeyDown[37], 0);
     EXPECT_EQ(log.changes, "37v 37^ ");
 }
 
@@ -164,13 +164,13 @@ TEST_F(WindowProcTest, AKeyHeldOverAFocusLossStaysDown) {
     Send(Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, false, 100));
     Send(Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, false, 110));
     Send(Paint());
-    ASSERT_EQ(KeyLatch[32], 1) << "the frame took the press";
+    ASSERT_EQ(ShellWorld().KeyLatch[32], 1) << "the frame took the press";
     Send(Key(SDL_KEYUP, SDLK_LEFT, KMOD_NONE, false, 500));
     Send(Key(SDL_KEYUP, SDLK_SPACE, KMOD_NONE, false, 500));
     Send(Window(SDL_WINDOWEVENT_FOCUS_LOST, 501));
     EXPECT_EQ(WindowInactive.load(), 1);
-    EXPECT_EQ(KeyDown[37], 1);
-    EXPECT_EQ(KeyDown[32], 1);
+    EXPECT_EQ(ShellWorld().KeyDown[37], 1);
+    EXPECT_EQ(ShellWorld().KeyDown[32], 1);
     // Both still held when the focus comes back: nothing changes, and the
     // space bar, still latched, does not fire again.
     HeldKeys[SDL_SCANCODE_LEFT] = HeldKeys[SDL_SCANCODE_SPACE] = 1;
@@ -178,9 +178,9 @@ TEST_F(WindowProcTest, AKeyHeldOverAFocusLossStaysDown) {
     Send(Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, false, 900));
     Send(Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, false, 900));
     EXPECT_EQ(WindowInactive.load(), 0);
-    EXPECT_EQ(KeyDown[37], 1);
-    EXPECT_EQ(KeyLatch[32], 1);
-    EXPECT_FALSE(KeyPressedOnce(32));
+    EXPECT_EQ(ShellWorld().KeyDown[37], 1);
+    EXPECT_EQ(ShellWorld().KeyLatch[32], 1);
+    EXPECT_FALSE(KeyPressedOnce(ShellWorld(), 32));
     EXPECT_EQ(log.changes, "37v 32v ");
 }
 
@@ -190,12 +190,12 @@ TEST_F(WindowProcTest, AKeyLetGoWhileAwayIsReleasedAtFocusIn) {
     Send(Key(SDL_KEYUP, SDLK_LEFT, KMOD_NONE, false, 500));
     Send(Key(SDL_KEYUP, SDLK_KP_8, KMOD_NONE, false, 500));
     Send(Window(SDL_WINDOWEVENT_FOCUS_LOST, 500));
-    EXPECT_EQ(KeyDown[37] + KeyDown[38], 2);
+    EXPECT_EQ(ShellWorld().KeyDown[37] + ShellWorld().KeyDown[38], 2);
     HeldKeys[SDL_SCANCODE_KP_8] = 1; // still held, whatever NumLock now says
     Send(Window(SDL_WINDOWEVENT_FOCUS_GAINED, 2000));
-    EXPECT_EQ(KeyDown[37], 0);
-    EXPECT_EQ(KeyLatch[37], 0);
-    EXPECT_EQ(KeyDown[38], 1);
+    EXPECT_EQ(ShellWorld().KeyDown[37], 0);
+    EXPECT_EQ(ShellWorld().KeyLatch[37], 0);
+    EXPECT_EQ(ShellWorld().KeyDown[38], 1);
     EXPECT_EQ(log.changes, "37v 38v 37^ ");
 }
 
@@ -217,7 +217,7 @@ TEST_F(WindowProcTest, RealReleasesTakeEffectBeforeTheNextFrame) {
         Send(Key(SDL_KEYDOWN, SDLK_RIGHT, KMOD_NONE, false, 400));
         Send(Key(SDL_KEYUP, SDLK_RIGHT, KMOD_NONE, false, 500));
         Send(c.after);
-        EXPECT_EQ(KeyDown[39], 0);
+        EXPECT_EQ(ShellWorld().KeyDown[39], 0);
     }
 }
 
@@ -225,10 +225,10 @@ TEST_F(WindowProcTest, AReplayIgnoresTheKeyboard) {
     window.keyboardIgnored = true;
     Send(Key(SDL_KEYDOWN, SDLK_LEFT));
     Send(Paint());
-    EXPECT_EQ(KeyDown[37], 0);
-    KeyDown[39] = 1; // from the recording
+    EXPECT_EQ(ShellWorld().KeyDown[37], 0);
+    ShellWorld().KeyDown[39] = 1; // from the recording
     Send(Window(SDL_WINDOWEVENT_FOCUS_GAINED));
-    EXPECT_EQ(KeyDown[39], 1);
+    EXPECT_EQ(ShellWorld().KeyDown[39], 1);
     EXPECT_EQ(log.changes, "");
 }
 
@@ -238,8 +238,8 @@ TEST_F(WindowProcTest, SystemKeysLeaveTheTablesAlone) {
     Send(Key(SDL_KEYDOWN, SDLK_a, KMOD_RALT));
     Send(Key(SDL_KEYUP, SDLK_LEFT, KMOD_LALT));
     Send(Paint());
-    EXPECT_EQ(KeyDown[37], 1) << "a release with Alt held is the system's";
-    EXPECT_EQ(KeyDown[65], 0);
+    EXPECT_EQ(ShellWorld().KeyDown[37], 1) << "a release with Alt held is the system's";
+    EXPECT_EQ(ShellWorld().KeyDown[65], 0);
 }
 
 TEST_F(WindowProcTest, FocusAndMinimisingSwitchTheInactiveFlag) {
@@ -266,7 +266,7 @@ TEST_F(WindowProcTest, EveryPaintEventRunsAFrameEvenWhileInactive) {
     SDL_Event paint{};
     paint.type = PaintEvent;
     Send(paint);
-    EXPECT_EQ(FrameCount, 1);
+    EXPECT_EQ(ShellWorld().FrameCount, 1);
     Send(Window(SDL_WINDOWEVENT_EXPOSED));
     EXPECT_EQ(Posts, 2);
 }

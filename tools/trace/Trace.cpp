@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include "game/Frame.h"
@@ -81,7 +82,8 @@ bool ParseRecordingHeader(std::string_view text, const std::string& path, Record
     std::vector<std::string_view> lines;
     for (size_t start = 0; start < text.size() && lines.size() < 4;) {
         size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? end : end - start);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         lines.push_back(line);
@@ -99,7 +101,8 @@ bool ParseRecordingHeader(std::string_view text, const std::string& path, Record
     if (lines.size() < 3)
         return bad(lines.size() + 1, "the recording ends inside its header: it is truncated");
     if (lines[1] != "# edition a" && lines[1] != "# edition b")
-        return bad(2, "expected '# edition a' or '# edition b', not '" + std::string(lines[1]) + "'");
+        return bad(2,
+                   "expected '# edition a' or '# edition b', not '" + std::string(lines[1]) + "'");
     header.secondEdition = lines[1].back() == 'b';
     constexpr std::string_view version = "# version ";
     if (!lines[2].starts_with(version))
@@ -111,8 +114,7 @@ bool ParseRecordingHeader(std::string_view text, const std::string& path, Record
         if (!ParseLong(lines[3].substr(startAt.size()), header.startAt) || header.startAt < 1 ||
             header.startAt > MaxStartAt)
             return bad(4, "expected '# start-at N' with N a whole number from 1 to " +
-                              std::to_string(MaxStartAt) + ", not '" + std::string(lines[3]) +
-                              "'");
+                              std::to_string(MaxStartAt) + ", not '" + std::string(lines[3]) + "'");
         header.lines = 4;
     }
     return true;
@@ -187,37 +189,39 @@ bool ParseKeyEvents(std::string_view text, const std::string& path, std::vector<
     return true;
 }
 
-void DeliverKeyEvents(const std::vector<KeyEvent>& events, size_t& next, long frame) {
+void DeliverKeyEvents(World& world, const std::vector<KeyEvent>& events, size_t& next, long frame) {
     for (; next < events.size() && events[next].frame <= frame; ++next) {
         const KeyEvent& e = events[next];
-        DeliverKey(e.vk, e.down ? KeyAction::Down : KeyAction::Up);
+        DeliverKey(world, e.vk, e.down ? KeyAction::Down : KeyAction::Up);
     }
 }
 
-void RunFramesUnseen(long last, const std::vector<KeyEvent>& events, size_t& next) {
+void RunFramesUnseen(World& world, long last, const std::vector<KeyEvent>& events, size_t& next) {
     Unseen unseen;
-    while (FrameCount < last) {
-        DeliverKeyEvents(events, next, static_cast<long>(FrameCount) + 1);
-        DrawFrame(unseen, unseen);
+    while (world.FrameCount < last) {
+        DeliverKeyEvents(world, events, next, static_cast<long>(world.FrameCount) + 1);
+        DrawFrame(world, unseen, unseen);
     }
 }
 
 void RunTrace(const TraceOptions& o, const std::vector<KeyEvent>& events, std::FILE* out,
               TraceFrameSink* sink) {
-    SecondEdition = o.secondEdition;
-    ResetGame();
+    // A world of its own, as at program start.
+    const auto world = std::make_unique<World>();
+    world->SecondEdition = o.secondEdition;
+    ResetGame(*world);
     TraceRecorder recorder(o.lines);
     size_t next = 0;
     for (long n = 1; n <= o.frames; ++n) {
-        DeliverKeyEvents(events, next, n);
+        DeliverKeyEvents(*world, events, next, n);
         const bool written = n >= o.from;
-        recorder.BeginFrame(static_cast<int32_t>(n), StageTime);
+        recorder.BeginFrame(static_cast<int32_t>(n), world->StageTime);
         if (written && sink) {
             TeeTarget tee(recorder, sink->BeginFrame(n));
-            DrawFrame(tee, recorder);
+            DrawFrame(*world, tee, recorder);
             sink->EndFrame(n);
         } else {
-            DrawFrame(recorder, recorder);
+            DrawFrame(*world, recorder, recorder);
         }
         if (!written)
             continue;

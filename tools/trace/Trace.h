@@ -8,6 +8,7 @@
 #include <vector>
 
 class RenderTarget;
+struct World;
 
 struct TraceOptions {
     bool secondEdition = false;
@@ -66,11 +67,11 @@ bool ParseKeyEvents(std::string_view text, const std::string& path, std::vector<
 
 // Delivers the events of `frame` through DeliverKey, as key messages do.
 // `next` walks `events` from one frame to the next.
-void DeliverKeyEvents(const std::vector<KeyEvent>& events, size_t& next, long frame);
+void DeliverKeyEvents(World& world, const std::vector<KeyEvent>& events, size_t& next, long frame);
 
 // Runs frames, delivering `events`, until FrameCount reaches `last`, drawing
 // and playing nothing: a fast-forward.
-void RunFramesUnseen(long last, const std::vector<KeyEvent>& events, size_t& next);
+void RunFramesUnseen(World& world, long last, const std::vector<KeyEvent>& events, size_t& next);
 
 // Gets the written frames' drawing calls too, e.g. to render them.
 class TraceFrameSink {
@@ -80,7 +81,7 @@ public:
     virtual void EndFrame(long frame) = 0;
 };
 
-// Runs the frames and writes the trace to `out`. Events must be in delivery
+// Runs the frames on a fresh world and writes the trace to `out`. Events must be in delivery
 // order (sorted by frame, file order within a frame).
 void RunTrace(const TraceOptions& options, const std::vector<KeyEvent>& events, std::FILE* out,
               TraceFrameSink* sink = nullptr);

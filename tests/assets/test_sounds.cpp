@@ -117,11 +117,11 @@ TEST_F(Sounds, EveryFileDecodesWithADurationThatFitsItsUse) {
 
 TEST_F(Sounds, MusicEndsJustBeforeItsNextCue) {
     // The cues come 2490 frames apart after the first and 2500 after the others;
-    // a frame lasts 33.25 ms as the frame timer really runs. A track must be
+    // a frame lasts 33 ms, as the frame clock keeps to its grid. A track must be
     // over by its next cue, and leave at most half a second of silence. The
     // last track's cue at the stage's end comes 1810 frames before the wrap's
     // first: its outro plays over the next opening on purpose.
-    constexpr double frame = 0.03325;
+    constexpr double frame = 0.033;
     const struct {
         std::string_view name;
         std::vector<int> gaps; // frames from each of its cues to the next
@@ -140,11 +140,31 @@ TEST_F(Sounds, MusicEndsJustBeforeItsNextCue) {
     }
 }
 
+TEST_F(Sounds, MusicHoldsItsLevelUntilItsLastSeconds) {
+    // A track plays alone until its next cue: no stretch of it may fall away
+    // (the last track once ended in 23 s of near silence mid-stage). Each 3 s
+    // window up to the last 3 s stays within 9 dB of the whole track.
+    for (std::string_view name : {"bgm001", "bgm002", "bgm003"}) {
+        SCOPED_TRACE(name);
+        const std::vector<float> pcm = Decode(SoundFile(name));
+        ASSERT_GT(pcm.size(), size_t(kRate * 60));
+        const double whole = RmsDb(pcm, 0, pcm.size());
+        double lowest = 0;
+        size_t at = 0;
+        for (size_t s = 0; s + 6 * kRate <= pcm.size(); s += kRate / 2) {
+            const double w = RmsDb(pcm, s, s + 3 * kRate);
+            if (w < lowest || s == 0)
+                lowest = w, at = s;
+        }
+        EXPECT_GT(lowest, whole - 9.0) << "quiet from " << double(at) / kRate << " s";
+    }
+}
+
 TEST_F(Sounds, NoSumOfOneTrackAndTheEffectsCanClip) {
     // Each sound plays on its own channel at full level, so the loudest sum is
     // one track's peak plus each effect's, per output channel. At the wrap the
     // last track's outro plays under the first track's first 23 s too.
-    constexpr size_t wrap = size_t(1810 * 0.03325 * kRate), opening = 23 * kRate;
+    constexpr size_t wrap = size_t(1810 * 0.033 * kRate), opening = 23 * kRate;
     const double effects = Peak(SoundFile("hit")) + Peak(SoundFile("loc"));
     double music = 0;
     for (std::string_view name : {"bgm001", "bgm002", "bgm003"})

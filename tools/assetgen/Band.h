@@ -14,13 +14,14 @@ namespace music {
 
 class Band {
 public:
-    Band(size_t frames, unsigned seed)
+    Band(size_t frames, unsigned seed, const Palette& palette)
         : kick(frames), drums(frames), music(frames), pads(frames), delaySend(frames),
-          verbSend(frames), noise_(seed) {}
+          verbSend(frames), palette_(palette), noise_(seed) {}
 
     Stereo kick, drums, music, pads, delaySend, verbSend;
     std::vector<double> kicks; // times, for the pump of the pads and bass
-    void PlayKick(double t, double vel, double decay);
+    double level = 1.0;        // scales every note from now on
+    void PlayKick(double t, double vel);
     void PlaySnare(double t, double vel);
     void PlayHat(double t, bool open, double vel, double pan);
     void PlayCrash(double t, double vel);
@@ -32,6 +33,8 @@ public:
     void PlayLead(double t, double len, int note, const Voice& voice, double gain);
 
 private:
+    const Palette& palette_;
+    void Put(Stereo& bus, size_t i, double v, double pan) { bus.Add(i, v * level, pan); }
     Noise noise_;
     static size_t At(double t) { return static_cast<size_t>(std::llround(t * kRate)); }
     static size_t Len(double sec) { return static_cast<size_t>(sec * kRate); }

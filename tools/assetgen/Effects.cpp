@@ -17,41 +17,39 @@ void PeakTo(Stereo& buf, double db) {
 } // namespace
 
 Stereo RenderExplosion() {
-    // Restarted by every hit, often a few frames apart, so its weight sits in
-    // the first 150 ms: a short thump under a dense burst of noise, then a
-    // quiet crackling tail that a restart may cut anywhere.
-    const double len = 0.6;
+    // Restarted by every hit, up to several a second, so it is short, centred
+    // and pitched: a knock whose pitch falls from 640 to 300 Hz over its first
+    // 120 ms, a small burst of noise for the crack, and a quiet tail that a
+    // restart may cut anywhere. The glide sits in no key, so it fits all three
+    // pieces; a faint difference between the sides keeps it from sounding
+    // like a click in the middle of the head.
+    const double len = 0.45;
     Stereo out(static_cast<size_t>(len * kRate));
     Noise noise(0xB0B2);
-    Svf lpL, lpR, crackle, smoothL, smoothR;
-    crackle.Set(3000, 1.5);
-    smoothL.Set(12000, 0.6);
-    smoothR.Set(12000, 0.6);
-    double phase = 0;
+    Svf crack, tailL, tailR, smooth;
+    crack.Set(2600, 0.9);
+    tailL.Set(900, 0.7);
+    tailR.Set(950, 0.7);
+    smooth.Set(11000, 0.6);
+    double phase = 0, phase2 = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         const double u = i / double(kRate);
-        phase += (45 + 100 * std::exp(-u / 0.04)) / kRate;
-        const double thump = std::sin(2 * M_PI * phase) * std::exp(-u / 0.09);
-        if (i % 16 == 0) {
-            const double fc = 300 + 6000 * std::exp(-u / 0.06);
-            lpL.Set(fc, 0.8);
-            lpR.Set(fc * 0.9, 0.8);
-        }
-        const double env =
-            std::min(1.0, u / 0.002) * (0.6 * std::exp(-u / 0.1) + 0.4 * std::exp(-u / 0.3));
-        const double nl = lpL.Run(noise.Next()).low * env, nr = lpR.Run(noise.Next()).low * env;
-        double c = 0;
-        if (noise.Next() > 0.997 - 0.004 * std::exp(-u / 0.15))
-            c = noise.Next() * 3 * std::exp(-u / 0.25);
-        c = crackle.Run(c).band * 2.0;
-        // Saturated for density, then smoothed, so the encoder has no sharp
-        // edges to overshoot on.
-        const double l = std::tanh((thump * 0.35 + nl * 2.4 + c) * 1.6);
-        const double r = std::tanh((thump * 0.35 + nr * 2.4 - c) * 1.6);
-        out.l[i] = static_cast<float>(smoothL.Run(l).low);
-        out.r[i] = static_cast<float>(smoothR.Run(r).low);
+        const double hz = 300 + 340 * std::exp(-u / 0.045);
+        phase += hz / kRate;
+        phase2 += 2.02 * hz / kRate;
+        const double knock = (std::sin(2 * M_PI * phase) +
+                              0.35 * std::sin(2 * M_PI * phase2) * std::exp(-u / 0.03)) *
+                             std::exp(-u / 0.07);
+        const double burst = crack.Run(noise.Next()).band * std::exp(-u / 0.012) * 1.4;
+        const double rumble = noise.Next();
+        const double env = std::exp(-u / 0.12) * 0.35;
+        const double l = tailL.Run(rumble).low * env, r = tailR.Run(rumble).low * env;
+        const double attack = std::min(1.0, u / 0.0015);
+        const double mid = smooth.Run(std::tanh((knock + burst) * 1.3)).low * attack;
+        out.l[i] = static_cast<float>(mid + l);
+        out.r[i] = static_cast<float>(mid + r);
     }
-    FadeOut(out, 0.3);
+    FadeOut(out, 0.2);
     PeakTo(out, kExplosionPeak);
     return out;
 }
@@ -88,21 +86,22 @@ Stereo RenderShot() {
 
 Stereo RenderLockTone() {
     // Restarted in every frame while a target stays locked, and the mixer
-    // starts a sound only at a buffer's start: a soft tick shorter than one
-    // buffer (1024 frames, 23 ms), which starts and ends at zero, so every
-    // restart plays it whole and none can click. Two bell-like partials under
-    // a raised-cosine attack and a decay that lands on zero.
-    const double len = 0.018;
-    Stereo out(static_cast<size_t>(len * kRate));
-    const double f1 = 1760, f2 = 1760 * 2.76;
-    for (size_t i = 0; i < out.size(); ++i) {
+    // starts a sound only at a buffer's start (1024 frames, 23 ms): one
+    // buffer long, so a restart plays it whole and none can click, and a run
+    // of restarts joins into a soft tone that pulses where the frames skip a
+    // buffer. A rounded sine at 1765 Hz (41 periods a buffer, so two buffers
+    // in a row meet in phase) with a little octave for presence; flat between
+    // 3 ms ramps, the ends exactly zero.
+    const size_t n = 990;
+    Stereo out(n);
+    const double f1 = 41.0 * kRate / 1024;
+    const double ramp = 0.003 * kRate;
+    for (size_t i = 0; i < n; ++i) {
         const double u = i / double(kRate);
-        const double attack = u < 0.002 ? 0.5 - 0.5 * std::cos(M_PI * u / 0.002) : 1.0;
-        const double x = u / len;
-        const double decay = std::exp(-u / 0.004) * (0.5 + 0.5 * std::cos(M_PI * x));
-        const double v = (std::sin(2 * M_PI * f1 * u) +
-                          0.25 * std::sin(2 * M_PI * f2 * u) * std::exp(-u / 0.002)) *
-                         attack * decay;
+        const double edge = std::min<double>(i, n - 1 - i);
+        const double env = edge < ramp ? 0.5 - 0.5 * std::cos(M_PI * edge / ramp) : 1.0;
+        const double v =
+            (std::sin(2 * M_PI * f1 * u) + 0.18 * std::sin(4 * M_PI * f1 * u + 0.5)) * env;
         out.l[i] = static_cast<float>(v);
         out.r[i] = static_cast<float>(v);
     }

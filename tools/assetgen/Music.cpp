@@ -11,23 +11,18 @@ using namespace music;
 Stereo RenderTrack(int which) {
     const Song& song = SongFor(which);
     const double beat = 60.0 / song.bpm, step = beat / 4, bar = beat * 4;
-    Band band(static_cast<size_t>(song.seconds * kRate), song.seed);
+    Band band(static_cast<size_t>(song.seconds * kRate), song.seed, song.palette);
 
     int barIndex = 0;
     for (const Section& sec : song.sections) {
         const double secStart = barIndex * bar;
         const std::vector<Chord> chords = ParseChords(sec.chords);
         const Groove& g = (sec.parts & Alt) ? song.alt : song.main;
+        band.level = sec.level;
         if (sec.parts & Riser)
             band.PlayRiser(secStart, secStart + sec.bars * bar);
         if (sec.parts & Crash)
             band.PlayCrash(secStart, 1.0);
-        if (sec.parts & Drone) {
-            // One held open fifth over the whole section.
-            const int low = Nearest(chords.front().root, 45);
-            band.PlayPad(secStart, sec.bars * bar, {low, low + 7, low + 12, low + 19},
-                         600 + 400 * sec.bright, 0.25);
-        }
         if (sec.parts & Lead)
             for (const LeadNote& n : Melody(song, sec, barIndex, step)) {
                 band.PlayLead(n.t, n.len, n.note, song.lead, 1.0);
@@ -39,7 +34,12 @@ Stereo RenderTrack(int which) {
             const Chord& chord = chords[b % chords.size()];
             const bool lastBar = b == sec.bars - 1;
             if (sec.parts & Pad)
-                band.PlayPad(t0, bar - 0.05, Voicing(chord, 55), 1500);
+                band.PlayPad(t0, bar - 0.05, Voicing(chord, 55), song.palette.padCut);
+            if (sec.parts & Hold) {
+                band.PlayPad(t0, bar - 0.05, Voicing(chord, 67), song.palette.padCut * 2, 0.6);
+                band.PlayBass(t0, bar * 0.9, Nearest(chord.root, 39), sec.bright, song.bassWave,
+                              song.bassCut);
+            }
             const int root = Nearest(chord.root, 39);
             for (int st = 0; st < 16; ++st) {
                 const double t = t0 + st * step + (st % 2 ? song.swing * step : 0.0);
@@ -47,7 +47,7 @@ Stereo RenderTrack(int which) {
                 if (sec.parts & Kick) {
                     const double v = Velocity(g.kick[gi % g.kick.size()]);
                     if (v > 0)
-                        band.PlayKick(t, v, song.kickDecay);
+                        band.PlayKick(t, v);
                 }
                 if (sec.parts & Snare) {
                     const double v = Velocity(g.snare[gi % g.snare.size()]);
@@ -95,12 +95,15 @@ Stereo RenderTrack(int which) {
     }
     const double tEnd = barIndex * bar;
     if (song.endHit) {
-        // One last hit on the home chord, left to ring out.
-        const Chord home = ParseChords(song.sections.front().chords).front();
-        band.PlayKick(tEnd, 1.0, song.kickDecay);
+        // One last hit on the chord the song ends on, left to ring out; a kick
+        // only where the drums still play.
+        const Section& last = song.sections.back();
+        const Chord home = ParseChords(last.chords).back();
+        if (last.parts & Kick)
+            band.PlayKick(tEnd, 1.0);
         band.PlayCrash(tEnd, 1.0);
         band.PlayBass(tEnd, 1.6, Nearest(home.root, 39), 0.5, song.bassWave, song.bassCut);
-        band.PlayPad(tEnd, 1.8, Voicing(home, 55), 1500);
+        band.PlayPad(tEnd, 1.8, Voicing(home, 55), song.palette.padCut);
         band.PlayLead(tEnd, 1.5, Nearest(home.root, song.leadCentre), song.lead, 1.0);
     }
 
@@ -128,10 +131,10 @@ Stereo RenderTrack(int which) {
     Reverb(band.verbSend, 0.86, 0.35, 1.0);
     mix.Mix(band.verbSend, 1.0);
     HighPass(mix, 28);
-    // Without an end hit the outro dies away over its last 23 s, the time the
-    // next track's opening may play over it.
-    FadeOut(mix, song.endHit ? 2.4 : 23.0);
+    Equalise(mix, song.palette.tone);
+    FadeOut(mix, 2.4);
     Widen(mix, -10.0);
     Master(mix, kMusicLufs, kMusicCeiling);
+    CapSpan(mix, song.overlapFrom, song.overlapTo, kOverlapCeiling);
     return mix;
 }

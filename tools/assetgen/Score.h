@@ -24,7 +24,7 @@ enum Part : unsigned {
     Alt = 1024,    // the song's second groove
     Double = 2048, // the lead doubled an octave below
     Stab = 4096,   // short chord stabs on the song's stab pattern
-    Drone = 8192,  // pads held as an open fifth on the root, no third
+    Hold = 8192,   // no groove: the bass holds each bar's root, pads ring an octave up too
     Home = 16384,  // the section's melody starts on its first chord's root
 };
 
@@ -63,8 +63,24 @@ struct Section {
     unsigned parts;
     double bright; // opens the filters, 0..1
     std::string key;
-    int motif; // which of the song's motifs the lead plays
-    int lift;  // semitones the melody sits above the song's centre
+    int motif;          // which of the song's motifs the lead plays
+    int lift;           // semitones the melody sits above the song's centre
+    double level = 1.0; // the section's instruments, louder or softer
+};
+
+// What sets one piece's sound apart from the others: the kit, the bass's
+// weight, the pads' and plucks' colour and the tone of the whole mix.
+struct Palette {
+    double kickDecay, kickLow; // the kick body's decay (s) and the pitch it falls to
+    double kickClick;          // the beater's level
+    double hatHz, hatLevel;    // the hats' high-pass and level
+    double snareHz;            // the snare rattle's band
+    double subLevel;           // the bass's sub-octave
+    Wave padWave;
+    double padCut;
+    double pluckCut; // the plucks' resting cutoff
+    double leadTop;  // the lead's last low-pass
+    std::vector<EqBand> tone;
 };
 
 struct Song {
@@ -73,7 +89,7 @@ struct Song {
     std::string stab; // x: a chord stab on that sixteenth
     Voice lead;
     Wave bassWave;
-    double bassCut, kickDecay;
+    double bassCut;
     int leadCentre;
     std::vector<std::string> motifs; // two bars each: "DEGREE:sixteenths" or ".:sixteenths"
     std::vector<int> arp;            // chord tone per sixteenth: 0-2 the chord, 3 the octave
@@ -81,6 +97,10 @@ struct Song {
     std::vector<Section> sections;
     bool endHit; // a last hit on the home chord, left to ring
     unsigned seed;
+    Palette palette;
+    // Seconds that may sound together with another track at the stage's wrap,
+    // mastered to a lower ceiling so that the two and the effects never clip.
+    double overlapFrom = 0, overlapTo = 0;
 };
 
 struct LeadNote {

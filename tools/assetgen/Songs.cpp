@@ -3,13 +3,15 @@
 namespace music {
 
 // The lengths fit the cues: a cue every 2500 frames (2490 after the first),
-// which at the measured 33.25 ms a frame is 82.8 to 83.1 s.
+// which at 33 ms a frame is 82.2 and 82.5 s.
 const Song& SongFor(int which) {
     static const std::vector<Song> songs = {
-        // 0: A minor, 132 BPM, four on the floor; opens the stage and follows the
-        // last track's outro at the wrap.
+        // 0: A minor, 132 BPM, four on the floor; glassy saws with an open, airy
+        // top. Opens the stage, and at the wrap the last track's tail lies
+        // under its first 23 s: they build softly (capped lower) until the
+        // band comes in whole.
         {132,
-         82.7,
+         82.1,
          0.0,
          {"x...x...x...x...", "....x.......x...", "o.x.o.x.o.x.o.xO", "r.o.r.o.r.o.r.of"},
          {"x.......x.......", "........x.......", "..O...O...O...O.", "r-------f---o---"},
@@ -17,14 +19,13 @@ const Song& SongFor(int which) {
          {Wave::Saw, Wave::Saw, 0.994, 0.35, 1.6, 0.008, 0.012, 5.6, 1800, 0.12},
          Wave::Saw,
          600,
-         0.22,
          76,
          {"0:4 2:2 4:4 3:2 2:2 1:2 0:6 -1:2 0:2 2:4 1:2", "4:8 3:4 2:4 1:12 .:4",
           "0:2 1:2 2:2 4:6 2:4 3:4 2:2 1:2 0:8"},
          {0, 1, 2, 3, 2, 1, 0, 2, 1, 3, 2, 1, 3, 2, 1, 2},
          1,
-         {{4, "Am F C G", Pad | Arp, 0.15, "Am", 0, 0},
-          {8, "Am F C G Am F G E", Kick | Hats | Bass | Arp | Pad, 0.45, "Am", 0, 0},
+         {{5, "Am F C G G", Pad | Arp, 0.15, "Am", 0, 0, 0.7},
+          {8, "Am F C G Am F G E", Kick | Hats | Bass | Arp | Pad, 0.45, "Am", 0, 0, 0.6},
           {8, "Dm G C Am Dm Em F E", Kick | Snare | Hats | Bass | Arp | Lead | Crash, 0.6, "Am", 0,
            0},
           {4, "F G Em Am", Pad | Lead, 0.3, "Am", 1, 0},
@@ -32,12 +33,30 @@ const Song& SongFor(int which) {
            0.7, "C", 2, 3},
           {8, "F C G Am Dm Am E E", Kick | Snare | Hats | Bass | Arp | Pad | Lead | Double | Crash,
            0.9, "Am", 0, 2},
-          {4, "F G Am Am", Kick | Hats | Bass | Arp | Pad | Roll, 0.5, "Am", 0, 0}},
+          {3, "F G Am", Kick | Hats | Bass | Arp | Pad | Roll, 0.5, "Am", 0, 0}},
          true,
-         11},
-        // 1: C minor, 112 BPM, a swung half-time break, chord stabs, a square lead.
+         11,
+         {0.14,
+          50,
+          0.45,
+          8500,
+          1.6,
+          2800,
+          0.1,
+          Wave::Saw,
+          1500,
+          900,
+          12000,
+          {{EqBand::LowShelf, 140, -4, 0.7},
+           {EqBand::HighShelf, 3000, 7, 0.7},
+           {EqBand::HighShelf, 11000, 3, 0.7},
+           {EqBand::LowPass, 16500, 0, 0.7}}},
+         0.0,
+         23.5},
+        // 1: C minor, 112 BPM, a swung half-time break, chord stabs, a square
+        // lead; warm and close: a presence lift, nothing above 7 kHz.
         {112,
-         82.9,
+         82.4,
          0.16,
          {"x.....x...x.....", "........x.....g.", "x.ox.oxox.ox.oxo", "r-----r-..o-f-r-"},
          {"x.........x.....", "....x.......x...", "..O...O...O...O.", "r-------f---r---"},
@@ -45,7 +64,6 @@ const Song& SongFor(int which) {
          {Wave::Square, Wave::Triangle, 2.0, 0.25, 1.0, 0.004, 0.006, 6.5, 2400, -0.15},
          Wave::Square,
          420,
-         0.3,
          72,
          {".:2 0:3 0:1 2:2 4:2 3:3 2:3 1:2 0:2 -1:4 .:8", "4:3 4:3 2:2 1:4 0:4 2:3 1:3 0:2 -2:8",
           "0:8 2:8 4:12 3:4"},
@@ -61,13 +79,32 @@ const Song& SongFor(int which) {
            Kick | Snare | Hats | Bass | Stab | Pad | Lead | Double | Crash, 0.8, "Cm", 0, 3},
           {3, "Ab Bb Cm", Hats | Bass | Pad | Stab, 0.4, "Cm", 0, 0}},
          true,
-         22},
-        // 2: F# minor, 150 BPM, a galloping drive. Cued last in the stage: it
-        // resolves into A major on bar 25, 40 s in, as "GAME CLEAR" appears, and
-        // turns to A minor for a beatless drone, which the first track's A minor
-        // opening joins at the wrap.
+         22,
+         {0.18,
+          52,
+          0.25,
+          5500,
+          1.2,
+          1800,
+          0.15,
+          Wave::Square,
+          1500,
+          500,
+          5000,
+          {{EqBand::LowShelf, 150, -4, 0.7},
+           {EqBand::Bell, 1000, -2, 1.0},
+           {EqBand::Bell, 4000, 9, 0.9},
+           {EqBand::LowPass, 7000, 0, 0.7},
+           {EqBand::LowPass, 7000, 0, 0.7}}}},
+        // 2: F# minor, 150 BPM, a galloping drive. Cued mid-stage and last in
+        // the stage, where "GAME CLEAR" comes 40 s in and the wrap's first track
+        // 60 s in: its climax from bar 25 is still in the minor, the drums stop
+        // at bar 37 and the last 22 s are a held anthem in A minor, as loud as
+        // the rest, that leads into the first track mid-stage and lies under its
+        // A minor opening at the wrap; only the last chord rings out. Hard
+        // and metallic: the low mids and 10 kHz scooped, 5 kHz and the air up.
         {150,
-         82.9,
+         82.4,
          0.0,
          {"x...x...x...x...", "....x.......x...", "x.xxx.xxx.xxx.xx", "r.orr.orr.orr.or"},
          {"x.......x.......", "........x.......", "x.o.x.o.x.o.x.oO", "r-----o-f-----o-"},
@@ -75,25 +112,44 @@ const Song& SongFor(int which) {
          {Wave::Saw, Wave::Square, 1.003, 0.3, 3.0, 0.006, 0.015, 5.0, 2200, 0.0},
          Wave::Saw,
          700,
-         0.16,
          79,
          {"0:2 2:2 4:2 7:4 6:2 4:2 2:2 3:6 2:2 0:4 -1:4", "0:3 1:3 2:2 4:4 2:4 5:3 4:3 2:2 1:8",
-          "0:6 2:2 4:8 5:4 4:4 2:4 1:4"},
+          "0:6 2:2 4:8 5:4 4:4 2:4 1:4", "0:8 2:4 4:4 5:8 4:4 2:4"},
          {0, 3, 1, 3, 2, 3, 1, 3, 0, 3, 2, 3, 1, 2, 3, 2},
          1,
          {{2, "F#m F#m", Kick | Hats | Bass | Riser, 0.4, "F#m", 0, 0},
           {8, "F#m D A E F#m D E C#", Kick | Snare | Hats | Bass | Arp | Lead | Crash, 0.7, "F#m",
            0, 0},
           {6, "Bm E A F#m D C#", Kick | Snare | Hats | Bass | Pad | Lead | Alt, 0.6, "F#m", 1, 0},
-          {2, "D E", Pad | Arp | Roll | Riser, 0.5, "F#m", 0, 0},
+          {2, "D E", Hats | Bass | Pad | Arp | Roll | Riser, 0.5, "F#m", 0, 0},
           {7, "F#m D A E D Bm E", Kick | Snare | Hats | Bass | Arp | Pad | Lead | Double | Crash,
            1.0, "F#m", 0, 2},
-          {8, "A E F#m D A E D E", Alt | Kick | Snare | Hats | Bass | Pad | Lead | Crash | Home,
-           0.6, "A", 2, 0},
-          {4, "D E Fmaj7 G", Pad | Arp | Bass, 0.3, "A", 0, 0},
-          {15, "A5", Drone, 0.2, "Am", 0, 0}},
-         false,
-         33},
+          {8, "Bm D A E F#m D E C#", Alt | Kick | Snare | Hats | Bass | Pad | Arp | Lead | Crash,
+           0.8, "F#m", 2, 3},
+          {4, "D E Fmaj7 G", Kick | Snare | Hats | Bass | Pad | Arp | Roll, 0.6, "Am", 0, 0},
+          {14, "Am Fmaj7 C G Am Fmaj7 Dm Em Am Fmaj7 C G Dm Am", Pad | Lead | Hold | Crash, 0.7,
+           "Am", 3, 0, 0.9}},
+         true,
+         33,
+         {0.12,
+          55,
+          0.6,
+          10000,
+          1.8,
+          3500,
+          0.08,
+          Wave::Square,
+          1500,
+          700,
+          9000,
+          {{EqBand::LowShelf, 150, -5, 0.7},
+           {EqBand::Bell, 1500, -4, 1.0},
+           {EqBand::Bell, 5000, 5, 1.2},
+           {EqBand::HighShelf, 9000, 8, 0.7},
+           {EqBand::Bell, 10000, -15, 1.5},
+           {EqBand::LowPass, 15500, 0, 0.7}}},
+         59.0,
+         82.4},
     };
     return songs.at(which);
 }

@@ -287,7 +287,60 @@ void KWeighting(Biquad& shelf, Biquad& hp) {
     }
 }
 
+// Cookbook biquads (R. Bristow-Johnson's formulas).
+Biquad Design(const EqBand& b) {
+    const double A = std::pow(10, b.db / 40), w0 = 2 * M_PI * b.hz / kRate;
+    const double cw = std::cos(w0), al = std::sin(w0) / (2 * b.q), sa = 2 * std::sqrt(A) * al;
+    double b0, b1, b2, a0, a1, a2;
+    switch (b.kind) {
+        case EqBand::LowShelf:
+            b0 = A * ((A + 1) - (A - 1) * cw + sa);
+            b1 = 2 * A * ((A - 1) - (A + 1) * cw);
+            b2 = A * ((A + 1) - (A - 1) * cw - sa);
+            a0 = (A + 1) + (A - 1) * cw + sa;
+            a1 = -2 * ((A - 1) + (A + 1) * cw);
+            a2 = (A + 1) + (A - 1) * cw - sa;
+            break;
+        case EqBand::HighShelf:
+            b0 = A * ((A + 1) + (A - 1) * cw + sa);
+            b1 = -2 * A * ((A - 1) + (A + 1) * cw);
+            b2 = A * ((A + 1) + (A - 1) * cw - sa);
+            a0 = (A + 1) - (A - 1) * cw + sa;
+            a1 = 2 * ((A - 1) - (A + 1) * cw);
+            a2 = (A + 1) - (A - 1) * cw - sa;
+            break;
+        case EqBand::Bell:
+            b0 = 1 + al * A;
+            b1 = -2 * cw;
+            b2 = 1 - al * A;
+            a0 = 1 + al / A;
+            a1 = -2 * cw;
+            a2 = 1 - al / A;
+            break;
+        case EqBand::LowPass:
+        default:
+            b0 = (1 - cw) / 2;
+            b1 = 1 - cw;
+            b2 = (1 - cw) / 2;
+            a0 = 1 + al;
+            a1 = -2 * cw;
+            a2 = 1 - al;
+            break;
+    }
+    return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+}
+
 } // namespace
+
+void Equalise(Stereo& buf, const std::vector<EqBand>& bands) {
+    for (const EqBand& band : bands) {
+        Biquad l = Design(band), r = l;
+        for (size_t i = 0; i < buf.size(); ++i) {
+            buf.l[i] = static_cast<float>(l.Run(buf.l[i]));
+            buf.r[i] = static_cast<float>(r.Run(buf.r[i]));
+        }
+    }
+}
 
 double IntegratedLoudness(const Stereo& buf) {
     Biquad s1, h1, s2, h2;
@@ -359,8 +412,39 @@ void SoftKnee(Stereo& buf, double kneeDb, double ceilingDb) {
     }
 }
 
+namespace {
+
+// The overtones of bent peaks, taken off again: a decoder, which keeps less
+// of the top than we do, would otherwise rebuild the peaks higher.
+void SmoothTop(Stereo& buf) {
+    Equalise(buf, {{EqBand::LowPass, 18000, 0, 0.7071}, {EqBand::LowPass, 18000, 0, 0.7071}});
+}
+
+} // namespace
+
+void CapSpan(Stereo& buf, double from, double to, double ceiling) {
+    const size_t fade = kRate / 20;
+    const size_t a = std::min(buf.size(), static_cast<size_t>(std::max(0.0, from) * kRate));
+    const size_t b = std::min(buf.size(), static_cast<size_t>(to * kRate));
+    if (a >= b)
+        return;
+    Stereo span(b - a);
+    std::copy(buf.l.begin() + a, buf.l.begin() + b, span.l.begin());
+    std::copy(buf.r.begin() + a, buf.r.begin() + b, span.r.begin());
+    for (int pass = 0; pass < 8 && Peak(span) > DbGain(ceiling); ++pass) {
+        SoftKnee(span, ceiling - 4.5, ceiling - 1.0);
+        SmoothTop(span);
+    }
+    for (size_t i = 0; i < span.size(); ++i) {
+        const size_t edge = std::min(a > 0 ? i : fade, b < buf.size() ? span.size() - 1 - i : fade);
+        const double w = edge < fade ? 0.5 - 0.5 * std::cos(M_PI * edge / fade) : 1.0;
+        buf.l[a + i] = static_cast<float>(buf.l[a + i] * (1 - w) + span.l[i] * w);
+        buf.r[a + i] = static_cast<float>(buf.r[a + i] * (1 - w) + span.r[i] * w);
+    }
+}
+
 void Master(Stereo& buf, double lufs, double ceiling) {
-    for (int pass = 0; pass < 6; ++pass) {
+    for (int pass = 0; pass < 12; ++pass) {
         const double gain = DbGain(lufs - IntegratedLoudness(buf));
         for (size_t i = 0; i < buf.size(); ++i) {
             buf.l[i] = static_cast<float>(buf.l[i] * gain);
@@ -368,7 +452,8 @@ void Master(Stereo& buf, double lufs, double ceiling) {
         }
         if (Peak(buf) <= DbGain(ceiling))
             return;
-        SoftKnee(buf, ceiling - 4.0, ceiling - 0.05);
+        SoftKnee(buf, ceiling - 4.5, ceiling - 1.0);
+        SmoothTop(buf);
     }
     const double peak = 20 * std::log10(std::max(Peak(buf), 1e-9));
     if (peak > ceiling + 0.1)

@@ -68,6 +68,13 @@ void Reverb(Stereo& buf, double room, double damp, double width);
 void HighPass(Stereo& buf, double hz);
 void FadeOut(Stereo& buf, double seconds); // raised-cosine to exactly zero
 
+// A tone control of the whole mix: shelves, bells and a low-pass, in order.
+struct EqBand {
+    enum Kind { LowShelf, HighShelf, Bell, LowPass } kind;
+    double hz, db, q; // db unused by LowPass
+};
+void Equalise(Stereo& buf, const std::vector<EqBand>& bands);
+
 // Integrated loudness in LUFS (K-weighted, gated), and the sample peak.
 double IntegratedLoudness(const Stereo& buf);
 double Peak(const Stereo& buf);
@@ -79,6 +86,10 @@ void Widen(Stereo& buf, double sideDb);
 // bend smoothly so that none passes `ceilingDb`. It rides no gain, so nothing
 // around a peak pumps.
 void SoftKnee(Stereo& buf, double kneeDb, double ceilingDb);
+
+// Bends the peaks from `from` to `to` seconds under `ceiling` dBFS with the
+// soft knee, faded in and out over 50 ms, leaving the rest as it is.
+void CapSpan(Stereo& buf, double from, double to, double ceiling);
 
 // Scales to `lufs`, rounding the few peaks above `ceiling` dBFS with the soft
 // knee, until both hold.

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """What a player hears over whole busy stages, measured.
 
-    tools/soundcheck/measure.py [--build build] [--sound assets/sound] [--wav DIR]
+    tools/soundcheck/measure.py [--build build] [--sound assets/sound] [--wav DIR] [--files]
 
 Runs stgame_trace over tests/inputs/busy.txt for both editions (a stage and
 the first 30 s of the next, so the last track's tail over the wrap is in it),
 mixes each sound the trace plays the way the game's mixer does (one channel
 a sound, a restart cuts it off, a start waits for the next 1024-frame buffer,
-33.25 ms a frame), and prints the figures below. Loudness is ffmpeg's ebur128,
+33 ms a frame), and prints the figures below. Loudness is ffmpeg's ebur128,
 spectra are numpy's; decoding is ffmpeg's (gapless, as the game decodes).
---wav writes the stems and the mix of each edition, to listen to.
+--wav writes the stems and the mix of each edition, to listen to; --files
+gives only the figures of the files, without running the game.
 
 Run by hand; needs ffmpeg and python3-numpy.
 """
@@ -24,7 +25,7 @@ import tempfile
 import numpy as np
 
 RATE = 44100
-FRAME = 0.03325  # seconds a frame, as the frame timer runs
+FRAME = 0.033  # seconds a frame, as the frame clock keeps them
 BUFFER = 1024    # the mixer's buffer: a start waits for the next one
 STAGE = 14300
 EXTRA = 900      # frames of the next stage, 30 s
@@ -179,6 +180,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--sound", default=os.path.join(ROOT, "assets", "sound"))
     ap.add_argument("--wav", help="write the stems and mixes here")
+    ap.add_argument("--files", action="store_true", help="only the figures of the files")
     args = ap.parse_args()
 
     sounds = {k: decode(os.path.join(args.sound, v)) for k, v in FILES.items()}
@@ -219,7 +221,7 @@ def main():
     print(f"  first 150 ms: pitch salience {sal:.2f}, strongest line {hz:.0f} Hz; "
           f"left/right correlation {lr_correlation(sounds['hit']):.2f}")
 
-    for edition in ("a", "b"):
+    for edition in () if args.files else ("a", "b"):
         events = plays(args.build, edition, frames)
         stems = mix(events, sounds, frames)
         n = len(next(iter(stems.values())))

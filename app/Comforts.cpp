@@ -1,19 +1,13 @@
 #include "app/Comforts.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <mutex>
 
 #include "app/Page.h"
 #include "app/Paint.h"
-#include "app/UserFolders.h"
 #include "game/World.h"
 #include "gfx/Device.h"
-#include "platform/Utf8Path.h"
 
 uint32_t NoticeEvent = 0;
 
@@ -191,7 +185,9 @@ void Comforts::BeforeFrame() {
 }
 
 void Comforts::OnEvent(const SDL_Event& event) {
-    if (event.type == NoticeEvent) {
+    if (event.type == ScreenshotEvent) {
+        Notice(event.user.code ? "Screenshot saved" : "Screenshot not saved");
+    } else if (event.type == NoticeEvent) {
         BeforeFrame();
         if (paused_)
             Present();
@@ -260,8 +256,9 @@ bool Comforts::OnKeyDown(const SDL_KeyboardEvent& key) {
     return false;
 }
 
+// Only the copy of the frame is made here: the file is the saver's, off the
+// window thread, so no tick waits for it.
 void Comforts::TakeScreenshot() {
-    namespace fs = std::filesystem;
     ImageFrame frame;
     {
         std::lock_guard<std::mutex> lock(FrameLock);
@@ -270,41 +267,5 @@ void Comforts::TakeScreenshot() {
             return;
         }
     }
-    const std::string folder = ScreenshotFolder();
-    std::error_code ec;
-    const fs::path place = Utf8Path(folder);
-    if (folder.empty() || (!fs::is_directory(place, ec) && !fs::create_directories(place, ec))) {
-        std::fprintf(stderr, "stgame: no screenshot: cannot make the folder %s\n",
-                     folder.empty() ? "(no home folder)" : folder.c_str());
-        Notice("Screenshot not saved");
-        return;
-    }
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    fs::path file = place / (std::string("vortanix-") + stamp + ".png");
-    for (int n = 2; fs::exists(file, ec) && n < 1000; ++n)
-        file = place / (std::string("vortanix-") + stamp + "-" + std::to_string(n) + ".png");
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(frame.pixels.data(), frame.width, frame.height, 32,
-                                           frame.width * 4, SDL_PIXELFORMAT_RGBA32);
-    const std::string name = Utf8Name(file); // SDL takes UTF-8 names
-    const bool saved = surface && IMG_SavePNG(surface, name.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    if (!saved) {
-        std::fprintf(stderr, "stgame: no screenshot: cannot write %s: %s\n", name.c_str(),
-                     SDL_GetError());
-        Notice("Screenshot not saved");
-        return;
-    }
-    std::fprintf(stderr, "stgame: screenshot of frame %ld saved to %s\n",
-                 static_cast<long>(ShellWorld().FrameCount), name.c_str());
-    HandFileToPage(PageFile::Screenshot, name);
-    Notice("Screenshot saved");
+    screenshots_.Save(std::move(frame), static_cast<long>(ShellWorld().FrameCount));
 }

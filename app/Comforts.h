@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Screenshot.h"
 #include "app/Settings.h"
 
 class RenderDevice;
@@ -72,6 +73,7 @@ private:
     bool noticeShown_ = false;
     uint32_t noticeUntil_ = 0;
     bool saveFailureTold_ = false;
+    ScreenshotSaver screenshots_; // last, so gone first: its worker ends before the rest
 };
 
 // The event that ends a notice while no frames run.

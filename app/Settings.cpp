@@ -1,6 +1,8 @@
 #include "app/Settings.h"
 
 #include "app/UserFolders.h"
+#include "platform/FileRead.h"
+#include "platform/FileWrite.h"
 #include "platform/Utf8Path.h"
 
 #include <cerrno>
@@ -8,18 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#include <process.h>
-#define VX_PID _getpid()
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#define VX_PID getpid()
+#ifndef _WIN32
+#include <signal.h>
 #endif
 
 namespace {
@@ -98,34 +93,6 @@ bool ParseLine(const std::string& raw, Settings& s, std::string& why) {
     return true;
 }
 
-// The whole text on the disk before the rename, so that a crash right after
-// it cannot leave an empty file in the old one's place.
-bool WriteWhole(const std::string& path, const std::string& text) {
-#ifdef _WIN32
-    std::FILE* out = _wfopen(Utf8Path(path).c_str(), L"wb");
-    if (!out)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() &&
-                    std::fflush(out) == 0 && _commit(_fileno(out)) == 0;
-    return std::fclose(out) == 0 && ok;
-#else
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    const bool ok = done == text.size() && fsync(fd) == 0;
-    return close(fd) == 0 && ok;
-#endif
-}
-
 } // namespace
 
 bool ParseScale(std::string_view text, double& scale) {
@@ -177,26 +144,47 @@ std::string FormatSettings(const Settings& s) {
 
 Settings LoadSettings(const std::string& path, std::string& problem) {
     problem.clear();
-    std::ifstream in(Utf8Path(path), std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        if (std::filesystem::exists(Utf8Path(path), ec))
-            problem = "cannot be read";
+    // As every data file: never blocking on a FIFO, a regular file only.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(path, MaxFileBytes, bytes, why, true)) {
+        if (why.rfind("too large", 0) == 0)
+            problem = "too large to be a settings file";
+        else if (why != "no such file")
+            problem = why;
         return Settings{};
     }
-    std::string text(static_cast<size_t>(MaxFileBytes) + 1, '\0');
-    in.read(text.data(), MaxFileBytes + 1);
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (in.bad()) {
-        problem = "cannot be read";
-        return Settings{};
-    }
-    if (text.size() > static_cast<size_t>(MaxFileBytes)) {
-        problem = "too large to be a settings file";
-        return Settings{};
-    }
+    const std::string text(bytes.begin(), bytes.end());
     return ParseSettings(text, problem);
 }
+
+namespace {
+
+// The temporary files of games killed while they saved ("settings.ini.tmp"
+// and the process number): each left behind would stay for good. (Windows
+// has no cheap test of a process number: left as they are there.)
+void RemoveLeftovers([[maybe_unused]] const std::string& path) {
+#ifndef _WIN32
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target = Utf8Path(path);
+    const std::string prefix = Utf8Name(target.filename()) + ".tmp";
+    for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = Utf8Name(it->path().filename());
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+            continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        const bool running = pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+        std::error_code ignored;
+        if (!running)
+            fs::remove(it->path(), ignored);
+    }
+#endif
+}
+
+} // namespace
 
 bool SaveSettings(const std::string& path, const Settings& settings, std::string& error) {
     namespace fs = std::filesystem;
@@ -214,20 +202,17 @@ bool SaveSettings(const std::string& path, const Settings& settings, std::string
         error = "cannot make " + Utf8Name(target.parent_path()) + ": " + ec.message();
         return false;
     }
-    const std::string temporary = path + ".tmp" + std::to_string(VX_PID);
-    if (!WriteWhole(temporary, FormatSettings(settings))) {
-        const bool made = fs::exists(Utf8Path(temporary), ec);
-        fs::remove(Utf8Path(temporary), ec);
-        error = made ? "cannot write " + temporary
-                     : "cannot write in " + Utf8Name(target.parent_path());
+    RemoveLeftovers(path);
+    // The whole text on the disk before the rename, so that a crash right
+    // after it cannot leave an empty file in the old one's place.
+    FileWriter out;
+    std::string why;
+    if (!out.Open(path, why)) {
+        error = "cannot write in " + Utf8Name(target.parent_path());
         return false;
     }
-    fs::rename(Utf8Path(temporary), target, ec);
-    if (ec) {
-        error = "cannot replace " + path + ": " + ec.message();
-        std::error_code ignored;
-        fs::remove(Utf8Path(temporary), ignored);
+    out.Write(FormatSettings(settings));
+    if (!out.Finish(error))
         return false;
-    }
     return true;
 }

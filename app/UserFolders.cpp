@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
+
+#include "platform/FileRead.h"
 
 namespace {
 
@@ -25,7 +27,12 @@ std::string XdgPicturesFolder() {
     const std::string config = ConfigHome(), home = HomeFolder();
     if (config.empty())
         return {};
-    std::ifstream in(std::filesystem::path(config) / "user-dirs.dirs");
+    // Read as every data file is: a FIFO or a device there cannot hold the game.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!ReadWholeFile(config + "/user-dirs.dirs", 64 << 10, bytes, why, true))
+        return {};
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     while (std::getline(in, line)) {
         const std::string key = "XDG_PICTURES_DIR=\"";

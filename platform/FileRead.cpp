@@ -1,24 +1,11 @@
 #include "platform/FileRead.h"
+#include "platform/OpenFlags.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-
-#ifndef O_NONBLOCK
-#define O_NONBLOCK 0 // no FIFOs to hang on
-#endif
-#ifndef O_NOCTTY
-#define O_NOCTTY 0
-#endif
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
 
 namespace {
 

@@ -179,6 +179,29 @@ if wid=$(poll 15 game_window); then
   check "and is not remembered" grep -qx 'fullscreen = 0' "$settings"
 fi
 
+# --- F12 where the disk takes 2 kB more at most (a file-size limit, its
+# signal ignored: each write past it fails as on a full disk), with
+# user-dirs.dirs a FIFO: the window goes on, the one line says why, and no
+# file, whole or cut, is left.
+mkdir -p "$XDG_CONFIG_HOME"; mkfifo "$XDG_CONFIG_HOME/user-dirs.dirs"
+rm -rf "$HOME/Pictures"
+(cd "$data" && trap '' XFSZ && ulimit -f 2 && exec env SDL_AUDIODRIVER=dummy \
+   MESA_SHADER_CACHE_DISABLE=true timeout -s KILL 60 "$game" >"$work/out.txt" 2>"$work/err.txt") &
+game_pid=$!
+if wid=$(poll 15 game_window); then
+  focus; sleep 0.5; shot before_f12; xdotool key F12; sleep 1; shot after_f12
+  check "the frames go on after F12" not_same before_f12 after_f12
+  check "F12 on a full disk says why in one line ($(grep screenshot "$work/err.txt"))" \
+    grep -q '^stgame: no screenshot: cannot write .*/VORTANIX/vortanix-.*\.png: File too large$' "$work/err.txt"
+  check "and claims nothing saved" not grep -q 'saved to' "$work/err.txt"
+  check "and leaves no file" [ -z "$(ls -A "$HOME/Pictures/VORTANIX")" ]
+  xdotool key Escape; finish
+  check "the game then quits with 0 (got $status)" [ "$status" = 0 ]
+else
+  fail "no window with a full disk"; cat "$work/err.txt"
+fi
+rm -f "$XDG_CONFIG_HOME/user-dirs.dirs"
+
 # --- The game's own files: their backdrop is a picture rather than a flat
 # colour, so the screenshot also shows it drawn the right way up and in
 # place, as the trace tool's offscreen renderer draws it.

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,35 @@ TEST_F(SettingsFile, BinaryOrHugeFilesAreTheDefaults) {
     Write(std::string(200000, '#'));
     EXPECT_EQ(LoadSettings(path, problem).volume, 100);
     EXPECT_EQ(problem, "too large to be a settings file");
+    // A FIFO with no writer: read without waiting for one.
+    fs::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(LoadSettings(path, problem).volume, 100);
+    EXPECT_EQ(problem, "is not a regular file (a FIFO)");
+}
+
+// A game killed while it saved leaves its temporary file: the next save
+// removes those of processes that are gone, and no other file.
+TEST_F(SettingsFile, TheNextSaveRemovesTheLeftoversOfKilledGames) {
+    std::string error;
+    ASSERT_TRUE(SaveSettings(path, Settings{}, error)) << error;
+    const fs::path folder = fs::path(path).parent_path();
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    const std::string living = "settings.ini.tmp" + std::to_string(getppid());
+    for (const std::string& name : {"settings.ini.tmp" + std::to_string(gone), living,
+                                    std::string("settings.ini.tmpx"), std::string("other.tmp1")})
+        std::ofstream(folder / name) << "scale = 2\n";
+    ASSERT_TRUE(SaveSettings(path, Settings{2, false, 40, false}, error)) << error;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"other.tmp1", "settings.ini", living,
+                                              "settings.ini.tmpx"}));
 }
 
 // Run as another user when the tests run as root, who may write anywhere.

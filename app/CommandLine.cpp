@@ -92,21 +92,12 @@ const char* ProgramName() {
 }
 
 std::string UsageText() {
-    std::string text =
-        std::string("usage: ") + ProgramName() + " [OPTION]...\n" +
+    return std::string("usage: ") + ProgramName() + " [OPTION]...\n" +
         (ShellWorld().SecondEdition ? "VORTANIX, second edition: homing whips from the ship "
                                       "destroy the enemies.\n"
                                     : "VORTANIX, first edition: the ship's shots destroy the "
                                       "enemies.\n") +
-        "\nOptions:\n";
-    for (const CommandOption& option : CommandOptions) {
-        std::string left = std::string("  ") + option.name;
-        if (option.argument)
-            left += std::string(" ") + option.argument;
-        left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
-        text += left + option.help + "\n";
-    }
-    return text;
+        "\nOptions:\n" + OptionLines(CommandOptions, CommandOptionCount);
 }
 
 std::string VersionText() {
@@ -119,33 +110,9 @@ int ParseCommandLine(int argc, char** argv, ShellOptions& options, std::FILE* ou
         std::fprintf(err, "%s: %s\n%s", ProgramName(), why.c_str(), UsageText().c_str());
         return 2;
     };
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        // Both "--name value" and "--name=value".
-        std::string_view name = arg, value;
-        const size_t equals = arg.find('=');
-        const bool inlineValue = arg.starts_with("--") && equals != std::string_view::npos;
-        if (inlineValue) {
-            name = arg.substr(0, equals);
-            value = arg.substr(equals + 1);
-        }
-        const CommandOption* option = nullptr;
-        for (const CommandOption& row : CommandOptions)
-            if (name == row.name)
-                option = &row;
-        if (!option)
-            return refuse("unknown option '" + std::string(arg) + "'");
-        if (!option->argument && inlineValue)
-            return refuse(std::string(option->name) + " takes no value");
-        if (option->argument && !inlineValue) {
-            if (i + 1 >= argc)
-                return refuse(std::string(option->name) + " needs " + option->argument);
-            value = argv[++i];
-        }
-        std::string error;
-        if (!option->apply(options, value, error))
-            return refuse(std::string(option->name) + ": " + error);
-    }
+    std::string error;
+    if (!ApplyOptions(argc, argv, CommandOptions, CommandOptionCount, options, error))
+        return refuse(error);
     if (options.help) {
         std::fputs(UsageText().c_str(), out);
         return 0;

@@ -1,11 +1,14 @@
 // The command line of both editions and of their launchers. Every option is
 // one row of the table in CommandLine.cpp: name, argument, help, and what it
-// sets in ShellOptions; the usage text and the parser both read that table.
+// sets in ShellOptions; the usage text and the parser both read that table
+// (tools/trace/OptionTable.h, which stgame_trace's command line shares).
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+
+#include "tools/trace/OptionTable.h"
 
 struct ShellOptions {
     bool help = false;
@@ -17,13 +20,7 @@ struct ShellOptions {
     long startAt = 1; // the first frame the player sees; those before run unseen
 };
 
-struct CommandOption {
-    const char* name;     // with its leading dashes
-    const char* argument; // the value's name in the usage text; null: takes none
-    const char* help;
-    // Sets what the option sets; false with the reason when the value is bad.
-    bool (*apply)(ShellOptions& options, std::string_view value, std::string& error);
-};
+using CommandOption = OptionRow<ShellOptions>;
 
 // The table, in the order the usage text lists it.
 extern const CommandOption CommandOptions[];

@@ -26,11 +26,13 @@ printf '1 down 32 extra\n' >"$tmp/long.txt"
 printf '1 down 0x20\n' >"$tmp/hex.txt"
 
 refuse "unknown option '--bogus'" --bogus
-refuse "--frames takes" --frames 0
-refuse "--frames takes" --frames 12x
-refuse "--frames needs a value" --frames
-refuse "--from takes" --from -3
-refuse "--edition takes a or b" --edition c
+refuse "--frames: not a whole number" --frames 0
+refuse "--frames: not a whole number" --frames 12x
+refuse "--frames needs N" --frames
+refuse "--from: not a whole number" --from -3
+refuse "--edition: not a or b" --edition c
+refuse "--lines takes no value" --lines=1
+refuse "^usage: stgame_trace \[OPTION\]" --help --bogus
 refuse "missing.txt: no such file" --input "$tmp/missing.txt"
 refuse "badaction.txt:4:" --input "$tmp/badaction.txt"
 refuse "badkey.txt:1:" --input "$tmp/badkey.txt"
@@ -46,6 +48,28 @@ refuse "fifo: is not a regular file (a FIFO)" --input "$tmp/fifo"
 refuse "is not a regular file (a device)" --input /dev/zero
 truncate -s 65M "$tmp/huge.txt"
 refuse "huge.txt: too large: 65 MB, at most 64 MB" --input "$tmp/huge.txt"
+
+# --help and --version, as the game's: on stdout, exit 0, before any frame.
+for option in --help --version; do
+  "$trace" "$option" --frames 3 >"$tmp/out" 2>"$tmp/err"; rc=$?
+  case $option in
+    --help) want='^usage: stgame_trace \[OPTION\]' ;;
+    *) want='^stgame_trace \(VORTANIX\) [0-9]+\.[0-9]+' ;;
+  esac
+  if [ $rc -eq 0 ] && [ ! -s "$tmp/err" ] && grep -Eq "$want" "$tmp/out" && ! grep -Eq '^[0-9]+ ' "$tmp/out"; then
+    pass=$((pass + 1))
+  else
+    echo "FAIL: $option -> rc $rc: $(head -2 "$tmp/out") $(cat "$tmp/err")"; fail=$((fail + 1))
+  fi
+done
+"$trace" --help >"$tmp/out"
+for option in --edition --frames --from --input --lines --png; do
+  if grep -q "^  $option " "$tmp/out"; then pass=$((pass + 1)); else
+    echo "FAIL: --help does not list $option"; fail=$((fail + 1)); fi
+done
+"$trace" --frames=3 >"$tmp/out" 2>&1
+if [ "$(wc -l <"$tmp/out")" -eq 3 ]; then pass=$((pass + 1)); else
+  echo "FAIL: --frames=3 wrote $(wc -l <"$tmp/out") lines"; fail=$((fail + 1)); fi
 
 # Good runs: digest lines by default, one per written frame.
 out=$("$trace" --frames 5 --from 4 --input "$tmp/ok.txt")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -10,9 +11,14 @@
 #include "game/Keys.h"
 #include "game/World.h"
 #include "platform/FileRead.h"
+#include "tools/trace/OptionTable.h"
 #include "tools/trace/Recorder.h"
 #include "tools/trace/Tee.h"
 #include "tools/trace/Unseen.h"
+
+#ifndef VX_VERSION
+#error "build with VX_VERSION set to the project's version"
+#endif
 
 namespace {
 
@@ -26,54 +32,68 @@ bool ParseLong(std::string_view text, long& value) {
 
 } // namespace
 
+namespace {
+
+// Each option's value read into TraceOptions; the same table prints --help.
+bool ReadFrameNumber(long& field, std::string_view v, std::string& error) {
+    if (!ParseLong(v, field) || field < 1 || field > MaxFrames)
+        error = "not a whole number from 1 to " + std::to_string(MaxFrames) + ": '" +
+                std::string(v) + "'";
+    return error.empty();
+}
+
+const OptionRow<TraceOptions> TraceOptionRows[] = {
+    {"--help", nullptr, "show this help and exit",
+     [](TraceOptions& o, std::string_view, std::string&) { return o.help = true; }},
+    {"--version", nullptr, "show the version and exit",
+     [](TraceOptions& o, std::string_view, std::string&) { return o.version = true; }},
+    {"--edition", "a|b", "a or b, fixed for the run (default a, or the recording's)",
+     [](TraceOptions& o, std::string_view v, std::string& error) {
+         if (v != "a" && v != "b")
+             error = "not a or b: '" + std::string(v) + "'";
+         o.secondEdition = v == "b";
+         o.editionGiven = true;
+         return error.empty();
+     }},
+    {"--frames", "N", "how many frames to run (default 14300, the whole stage)",
+     [](TraceOptions& o, std::string_view v, std::string& error) {
+         return ReadFrameNumber(o.frames, v, error);
+     }},
+    {"--from", "K", "write only frames K and on (default 1, or the recording's)",
+     [](TraceOptions& o, std::string_view v, std::string& error) {
+         o.fromGiven = true;
+         return ReadFrameNumber(o.from, v, error);
+     }},
+    {"--input", "FILE", "the key events to deliver (a recording the game made, too)",
+     [](TraceOptions& o, std::string_view v, std::string&) {
+         o.input = v;
+         return true;
+     }},
+    {"--lines", nullptr, "every line of each written frame, not one digest line",
+     [](TraceOptions& o, std::string_view, std::string&) { return o.lines = true; }},
+    {"--png", "DIR", "draw the written frames into DIR, one PNG a frame",
+     [](TraceOptions& o, std::string_view v, std::string&) {
+         o.png = v;
+         return true;
+     }},
+};
+
+} // namespace
+
 bool ParseTraceArgs(int argc, char** argv, TraceOptions& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        auto value = [&](std::string_view& v) {
-            if (i + 1 >= argc) {
-                error = std::string(arg) + " needs a value";
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
-        std::string_view v;
-        if (arg == "--lines") {
-            o.lines = true;
-        } else if (arg == "--edition") {
-            if (!value(v))
-                return false;
-            if (v != "a" && v != "b") {
-                error = "--edition takes a or b, not '" + std::string(v) + "'";
-                return false;
-            }
-            o.secondEdition = v == "b";
-            o.editionGiven = true;
-        } else if (arg == "--frames" || arg == "--from") {
-            if (!value(v))
-                return false;
-            long n = 0;
-            if (!ParseLong(v, n) || n < 1 || n > MaxFrames) {
-                error = std::string(arg) + " takes a whole number from 1 to " +
-                        std::to_string(MaxFrames) + ", not '" + std::string(v) + "'";
-                return false;
-            }
-            (arg == "--frames" ? o.frames : o.from) = n;
-            o.fromGiven = o.fromGiven || arg == "--from";
-        } else if (arg == "--input") {
-            if (!value(v))
-                return false;
-            o.input = v;
-        } else if (arg == "--png") {
-            if (!value(v))
-                return false;
-            o.png = v;
-        } else {
-            error = "unknown option '" + std::string(arg) + "'";
-            return false;
-        }
-    }
-    return true;
+    return ApplyOptions(argc, argv, TraceOptionRows, std::size(TraceOptionRows), o, error);
+}
+
+std::string TraceUsageText() {
+    return "usage: stgame_trace [OPTION]...\n"
+           "VORTANIX without a window: what each frame draws and plays, as one digest\n"
+           "line a frame, the same bytes on every platform.\n"
+           "\nOptions:\n" +
+           OptionLines(TraceOptionRows, std::size(TraceOptionRows));
+}
+
+std::string TraceVersionText() {
+    return "stgame_trace (VORTANIX) " VX_VERSION "\n";
 }
 
 bool ParseRecordingHeader(std::string_view text, const std::string& path, RecordingHeader& header,

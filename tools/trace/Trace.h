@@ -17,6 +17,7 @@ struct TraceOptions {
     long from = 1;
     bool fromGiven = false;
     bool lines = false;
+    bool help = false, version = false;
     std::string input; // empty: no key is ever pressed
     std::string png;   // folder for rendered frames; empty: none
 };
@@ -50,6 +51,9 @@ constexpr long MaxStartAt = 143000;
 
 // All return false with a message in `error` naming what is wrong.
 bool ParseTraceArgs(int argc, char** argv, TraceOptions& options, std::string& error);
+// What --help and --version print.
+std::string TraceUsageText();
+std::string TraceVersionText();
 // The header at the start of `text`: none is no fault; a bad one is, with
 // "PATH:LINE: why".
 bool ParseRecordingHeader(std::string_view text, const std::string& path, RecordingHeader& header,

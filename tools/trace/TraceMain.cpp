@@ -13,14 +13,15 @@ int main(int argc, char** argv) {
     std::vector<KeyEvent> events;
     RecordingHeader header;
     std::string error;
-    if (!ParseTraceArgs(argc, argv, options, error) ||
+    const bool parsed = ParseTraceArgs(argc, argv, options, error);
+    if (parsed && (options.help || options.version)) {
+        std::fputs((options.help ? TraceUsageText() : TraceVersionText()).c_str(), stdout);
+        return 0;
+    }
+    if (!parsed ||
         (!options.input.empty() && (!LoadKeyEvents(options.input, events, error, &header) ||
                                     !ApplyRecordingHeader(header, options.input, options, error)))) {
-        std::fprintf(stderr,
-                     "stgame_trace: %s\n"
-                     "usage: stgame_trace [--edition a|b] [--frames N] [--input FILE] "
-                     "[--from K] [--lines] [--png DIR]\n",
-                     error.c_str());
+        std::fprintf(stderr, "stgame_trace: %s\n%s", error.c_str(), TraceUsageText().c_str());
         return 2;
     }
     std::unique_ptr<TraceFrameSink> sink;

@@ -248,6 +248,7 @@ TEST(PlayAreaFit, CentredWithBarsAtAnySize) {
         {1200, 1440, {0, 0, 1200, 1440}},  // high density, twice the pixels
         {480, 576, {0, 0, 480, 576}},      // scale 0.8
         {1280, 1024, {213, 0, 853, 1024}}, // fullscreen: bars left and right
+        {1280, 1023, {213, 0, 853, 1023}}, // 852.5 wide: a half pixel rounds up
         {1920, 1080, {510, 0, 900, 1080}},
         {600, 1000, {0, 140, 600, 720}}, // tall: bars above and below
         {601, 720, {0, 0, 600, 720}},    // one pixel too wide: the odd one on the right

@@ -276,6 +276,35 @@ TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
 
 // Whether the inflater or the chunk's CRC sees it first, any changed byte of
 // the picture data is refused.
+// The side cap is inclusive: 16384 pixels are a picture, 16385 are not.
+TEST(LoadImageFrame, TakesPicturesUpToTheSideCap) {
+    TempFolder dir;
+    struct Case {
+        int width, height;
+        const char* refusedAs; // null: loaded
+    } cases[] = {
+        {16384, 1, nullptr},
+        {1, 16384, nullptr},
+        {16385, 1, "16385 x 1"},
+        {1, 16385, "1 x 16385"},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+        const size_t pixels = static_cast<size_t>(c.width) * static_cast<size_t>(c.height);
+        WritePng(dir.Path() / name, c.width, c.height,
+                 std::vector<Rgba>(pixels, Rgba{10, 20, 30, 255}));
+        Loaded l = Load((dir.Path() / name).string());
+        if (!c.refusedAs) {
+            ASSERT_TRUE(l.ok) << name << ": " << l.reason;
+            EXPECT_EQ(l.frame.width, c.width) << name;
+            EXPECT_EQ(l.frame.height, c.height) << name;
+        } else {
+            EXPECT_FALSE(l.ok) << name;
+            EXPECT_NE(l.reason.find(c.refusedAs), std::string::npos) << name << ": " << l.reason;
+        }
+    }
+}
+
 TEST(LoadImageFrame, RefusesPictureDataChangedAnywhere) {
     TempFolder dir;
     std::vector<Rgba> px(64 * 64);

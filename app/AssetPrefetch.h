@@ -45,10 +45,6 @@ public:
     void ReserveChannels(int count) override { inner_.ReserveChannels(count); }
     void PlayOnce(int channel, DShowHLP::Chunk* chunk) override { inner_.PlayOnce(channel, chunk); }
     void Halt(int channel) override { inner_.Halt(channel); }
-    bool Playing(int channel) override { return inner_.Playing(channel); }
-    void OnChannelFinished(void (*finished)(int channel)) override {
-        inner_.OnChannelFinished(finished);
-    }
 
 private:
     struct Job {

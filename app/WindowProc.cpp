@@ -9,14 +9,12 @@
 #include "game/World.h"
 
 uint32_t PaintEvent = 0;
-uint32_t GraphNotifyEvent = 0;
 
 bool RegisterWindowEvents() {
-    uint32_t first = SDL_RegisterEvents(2);
+    uint32_t first = SDL_RegisterEvents(1);
     if (first == static_cast<uint32_t>(-1))
         return false;
     PaintEvent = first;
-    GraphNotifyEvent = first + 1;
     return true;
 }
 
@@ -27,19 +25,6 @@ bool PostPaintEvent() {
 }
 
 namespace {
-
-class EventQueueNotify final : public NotifyWindow {
-public:
-    // SDL_PushEvent is safe from the audio thread.
-    void PostGraphNotify(DShowHLP::Sound* record) override {
-        SDL_Event event{};
-        event.type = GraphNotifyEvent;
-        event.user.data1 = record;
-        SDL_PushEvent(&event);
-    }
-};
-
-EventQueueNotify MainNotify;
 
 struct KeyCode {
     SDL_Keycode key;
@@ -161,10 +146,6 @@ void DeliverWindowKey(WindowContext& window, int vk, bool down) {
         SetKey(window, vk, down);
 }
 
-NotifyWindow& MainWindowNotify() {
-    return MainNotify;
-}
-
 int VirtualKeyOf(const SDL_Keysym& keysym) {
     const SDL_Keycode key = keysym.sym;
     if ((keysym.mod & KMOD_NUM) == 0)
@@ -200,8 +181,6 @@ Dispatch WndProc(WindowContext& window, const SDL_Event& event) {
             if (window.frames && window.frames->Finished())
                 return Dispatch::Quit;
         }
-    } else if (event.type == GraphNotifyEvent) {
-        DShowHLP::OnGraphNotify(static_cast<DShowHLP::Sound*>(event.user.data1));
     } else if (event.type == SDL_KEYDOWN) {
         if (window.comforts && ComfortOf(event.key.keysym) != Comfort::None)
             return window.comforts->OnKeyDown(event.key) ? Dispatch::Quit : Dispatch::Continue;

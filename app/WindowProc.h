@@ -1,4 +1,4 @@
-// The window's events: keyboard tables, activation, paints, sound notices.
+// The window's events: keyboard tables, activation, paints.
 #pragma once
 
 #include <SDL.h>
@@ -12,16 +12,14 @@
 #include "platform/HeldKeys.h"
 #include "sound/DShowHLP.h"
 
-// The two private events, registered by RegisterWindowEvents.
-extern uint32_t PaintEvent;       // one per merged paint request
-extern uint32_t GraphNotifyEvent; // user.data1: the DShowHLP::Sound that ended
+// The private event, registered by RegisterWindowEvents: one per merged
+// paint request.
+extern uint32_t PaintEvent;
 
 // False when SDL has no user events left.
 bool RegisterWindowEvents();
 // Queues one paint (the PaintRequests poster).
 bool PostPaintEvent();
-// The main window as the sound manager's notification window.
-NotifyWindow& MainWindowNotify();
 
 // The virtual-key code of a key, 0 for keys the tables do not track. The
 // number pad's arrows steer while NumLock is off.

@@ -117,7 +117,7 @@ void RunDebris(World& world, int slot, RenderTarget& target, SoundPlayer& sound)
         if (enemy.hit > 0) {
             enemy.dyingTime += 1;
             if (world.SecondEdition && enemy.dyingTime == 2)
-                sound.Play("hit", false, nullptr);
+                sound.Play("hit");
             if (enemy.dyingTime >= 1 && enemy.dyingTime <= ReleasedPerBurst)
                 Release(world.RandState, row[j], j, enemy);
             if (enemy.dyingTime >= ReleasedPerBurst + 1)

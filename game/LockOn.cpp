@@ -31,7 +31,7 @@ void RunLockPass(World& world, RenderTarget& target, SoundPlayer& sound) {
         if (!world.SecondEdition)
             DrawGlowLine(target, 0x00FF00, PointF{world.PlayerX, world.PlayerY},
                          PointF{enemy.x, enemy.y});
-        sound.Play("loc", false, nullptr);
+        sound.Play("loc");
     }
 }
 

@@ -50,7 +50,7 @@ void HitTest(World& world, ShotSlot& s, const Targets& targets, SoundPlayer& sou
         const float dx = s.x - e.x, dy = s.y - e.y;
         if (dx * dx + dy * dy < 900) {
             s.state -= 1;
-            sound.Play("hit", false, nullptr);
+            sound.Play("hit");
             e.hit = 1.0f;
             SpawnExplosion(world, e.x, e.y);
         }

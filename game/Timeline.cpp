@@ -40,7 +40,7 @@ void DrawTitlePicture(RenderTarget& target) {
 void RunMusicCues(World& world, SoundPlayer& sound) {
     for (const MusicCue& cue : MusicCues)
         if (world.StageTime == cue.time)
-            sound.Play(cue.sound, false, nullptr);
+            sound.Play(cue.sound);
 }
 
 // The texts, then the title picture's first chance over the stage's last frames.

@@ -264,10 +264,6 @@ bool SdlMixer::Playing(int channel) {
     return mixing_ && Mix_Playing(channel) != 0;
 }
 
-void SdlMixer::OnChannelFinished(void (*finished)(int channel)) {
-    Mix_ChannelFinished(finished);
-}
-
 void SdlMixer::SetLevel(double fraction) {
     fraction = fraction < 0 ? 0 : fraction > 1 ? 1 : fraction;
     level_ = static_cast<int>(FullVolume * fraction + 0.5);
@@ -287,8 +283,4 @@ void SdlMixer::SetPaused(bool paused) {
 SdlMixer& SystemMixer() {
     static SdlMixer mixer;
     return mixer;
-}
-
-bool DShowHLP::Init() {
-    return Init(SystemMixer());
 }

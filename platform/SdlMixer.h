@@ -28,8 +28,8 @@ public:
     void ReserveChannels(int count) override;
     void PlayOnce(int channel, DShowHLP::Chunk* chunk) override;
     void Halt(int channel) override;
-    bool Playing(int channel) override;
-    void OnChannelFinished(void (*finished)(int channel)) override;
+    // Whether the channel is sounding (or paused) now.
+    bool Playing(int channel);
 
     // The player's master level, a fraction of the full one, and pause of
     // everything playing; outside the sound manager, for the shell.
@@ -55,5 +55,5 @@ private:
     std::string deviceError_;
 };
 
-// The mixer that DShowHLP::Init() starts on.
+// The game's mixer: the shell starts the sound manager on it.
 SdlMixer& SystemMixer();

@@ -11,20 +11,8 @@ namespace {
 
 Mixer* ActiveMixer = nullptr;
 
-// Channel i belongs to the record loaded i-th. The finished callback, which may
-// run on the audio thread, finds its record here rather than in the map.
+// Channel i belongs to the record loaded i-th.
 constexpr int MaxSounds = 32;
-std::array<std::atomic<Sound*>, MaxSounds> ChannelOwners{};
-
-void ChannelFinished(int channel) {
-    if (channel < 0 || channel >= MaxSounds)
-        return;
-    Sound* record = ChannelOwners[channel].load();
-    if (!record)
-        return;
-    if (NotifyWindow* window = record->events.load())
-        window->PostGraphNotify(record);
-}
 
 Sound* Find(std::string_view name) {
     auto it = Sounds.find(name);
@@ -35,7 +23,6 @@ Sound* Find(std::string_view name) {
 
 bool Init(Mixer& mixer) {
     ActiveMixer = &mixer;
-    mixer.OnChannelFinished(&ChannelFinished);
     return mixer.Open();
 }
 
@@ -63,7 +50,6 @@ void Load(const std::string& file, const std::string& name, std::string& reason)
     record.chunk = chunk;
     record.channel = static_cast<int>(Sounds.size()) - 1;
     ActiveMixer->ReserveChannels(static_cast<int>(Sounds.size()));
-    ChannelOwners[record.channel].store(&record);
 }
 
 void Load(const std::string& file, const std::string& name) {
@@ -71,47 +57,22 @@ void Load(const std::string& file, const std::string& name) {
     Load(file, name, reason);
 }
 
-void Play(std::string_view name, bool loop, NotifyWindow* window) {
+void Play(std::string_view name) {
     Sound* record = Find(name);
     if (!record)
         return;
     ActiveMixer->Halt(record->channel);
-    if (loop) {
-        if (!record->events.load() && window)
-            record->events.store(window);
-    } else {
-        record->events.store(nullptr);
-    }
-    ActiveMixer->PlayOnce(record->channel, record->chunk);
-}
-
-void OnGraphNotify(Sound* record) {
-    auto owns = [record](const auto& entry) { return &entry.second == record; };
-    if (!record || std::find_if(Sounds.begin(), Sounds.end(), owns) == Sounds.end())
-        return;
-    if (!record->events.load())
-        return;
-    // A completion also comes from a Play that cut the sound off and started
-    // it again; only a channel that is really silent has reached its end.
-    if (ActiveMixer->Playing(record->channel))
-        return;
     ActiveMixer->PlayOnce(record->channel, record->chunk);
 }
 
 void Shutdown() {
     if (!ActiveMixer)
         return;
-    for (auto& owner : ChannelOwners)
-        owner.store(nullptr);
-    // Halting waits for a finished callback still running on the audio thread,
-    // so no one reads a record once the table is emptied.
     for (auto& [name, record] : Sounds) {
         ActiveMixer->Halt(record.channel);
-        record.events.store(nullptr);
         ActiveMixer->Free(record.chunk);
     }
     Sounds.clear();
-    ActiveMixer->OnChannelFinished(nullptr);
     ActiveMixer->Close();
     ActiveMixer = nullptr;
 }

@@ -1,6 +1,5 @@
 // The few mixer operations the sound manager needs: decode a file once, play
-// a decoded sound on a channel of its own, stop it, and tell when a channel
-// has stopped. The SDL_mixer backend lives in platform/; tests use a fake.
+// a decoded sound on a channel of its own, and stop it. The SDL_mixer backend lives in platform/; tests use a fake.
 #pragma once
 
 #include <string>
@@ -28,11 +27,6 @@ public:
     // Plays the chunk once from its start on the channel, cutting off what played there.
     virtual void PlayOnce(int channel, Chunk* chunk) = 0;
     virtual void Halt(int channel) = 0;
-    virtual bool Playing(int channel) = 0;
-
-    // `finished` is called whenever a channel stops, at its end or when halted,
-    // possibly on the audio thread.
-    virtual void OnChannelFinished(void (*finished)(int channel)) = 0;
 };
 
 } // namespace DShowHLP

@@ -4,13 +4,10 @@
 
 #include <string_view>
 
-// Where a looping sound's completion is reported (the main window). The game
-// itself never loops and always passes null.
-struct NotifyWindow;
-
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
-    // Stops and rewinds the named sound, then plays it; an unknown name does nothing.
-    virtual void Play(std::string_view name, bool loop, NotifyWindow* window) = 0;
+    // Stops and rewinds the named sound, then plays it once; an unknown name
+    // does nothing. Nothing in the game loops: music too plays once per cue.
+    virtual void Play(std::string_view name) = 0;
 };

@@ -144,12 +144,7 @@ TEST_F(DebrisTest, HitSoundsOncePerBurstInTheSecondEditionOnly) {
         StartGame(second);
         Burst(4, 300, 200);
         Burst(5, 300, 200);
-        const size_t expected = second ? 2 : 0;
-        ASSERT_EQ(log.sounds.size(), expected) << second;
-        for (const auto& [name, loop] : log.sounds) {
-            EXPECT_EQ(name, "hit");
-            EXPECT_FALSE(loop);
-        }
+        EXPECT_EQ(log.sounds, std::vector<std::string>(second ? 2 : 0, "hit")) << second;
         log.Clear();
     }
 }
@@ -163,7 +158,7 @@ TEST_F(DebrisTest, SecondEditionHitSoundsBetweenTheFirstAndSecondParticle) {
         int plays = 0;
         size_t drawnBefore = 0;
         float first = -1, second = -1;
-        void Play(std::string_view, bool, NotifyWindow*) override {
+        void Play(std::string_view) override {
             ++plays;
             drawnBefore = log->calls.size();
             first = world->Debris[6][0].state;

@@ -19,9 +19,7 @@ public:
     void SetTextAlignment(TextAlignment) override {}
     void DrawText(std::string_view, const RectF&) override { Add("text"); }
     void FillEllipse(const PointF&, float, float) override { Add("explosion"); }
-    void Play(std::string_view name, bool, NotifyWindow*) override {
-        Add("sound " + std::string(name));
-    }
+    void Play(std::string_view name) override { Add("sound " + std::string(name)); }
     void DrawBitmap(BitmapId bitmap, const RectF&, const RectF& src) override {
         if (bitmap == BitmapId::Background)
             return Add(src.left == 600 ? "title" : "background");

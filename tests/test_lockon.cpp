@@ -77,11 +77,7 @@ TEST_F(LockOnTest, EachLockedSlotGetsPanelReticleLineAndSound) {
             }
         }
         EXPECT_EQ(log.calls.back().src.top, 0); // the frame lies over the panels
-        ASSERT_EQ(log.sounds.size(), 2u);
-        for (const auto& [name, loop] : log.sounds) {
-            EXPECT_EQ(name, "loc");
-            EXPECT_FALSE(loop);
-        }
+        EXPECT_EQ(log.sounds, (std::vector<std::string>{"loc", "loc"}));
         EXPECT_TRUE(log.Of(DrawCall::Glow).empty() == second);
     }
 }

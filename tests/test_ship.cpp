@@ -187,9 +187,7 @@ TEST_F(ShotHits, OneShotHitsEveryEnemyItTouches) {
     EXPECT_EQ(world.OptionShots[1][7].state, -1); // free, like 0
     EXPECT_EQ(world.Enemies[4].hit, 1.0f);
     EXPECT_EQ(world.Enemies[30].hit, 1.0f);
-    ASSERT_EQ(log.sounds.size(), 2u);
-    EXPECT_EQ(log.sounds[0], (std::pair<std::string, bool>{"hit", false}));
-    EXPECT_EQ(log.sounds[1], (std::pair<std::string, bool>{"hit", false}));
+    EXPECT_EQ(log.sounds, (std::vector<std::string>{"hit", "hit"}));
     EXPECT_EQ(LiveExplosions(), 2);
     EXPECT_EQ(world.Explosions[0].x, 300);
     EXPECT_EQ(world.Explosions[1].x, 310);

@@ -31,10 +31,8 @@ TEST_F(WorldTest, EveryCueOncePerStage) {
             log.Clear();
             RunMusicCues(world, log);
             AdvanceStageTime(world, log);
-            for (const auto& [name, loop] : log.sounds) {
-                EXPECT_FALSE(loop);
+            for (const std::string& name : log.sounds)
                 EXPECT_TRUE(heard.emplace(pass * 100000 + t, name).second);
-            }
         }
     const std::map<int, std::string> expected = {
         {10, "bgm001"},     {2500, "bgm002"},   {5000, "bgm003"},   {7500, "bgm001"},
@@ -50,7 +48,7 @@ TEST_F(WorldTest, FirstMusicInTheEleventhFrame) {
     log.Clear();
     Frame();
     ASSERT_EQ(log.sounds.size(), 1u);
-    EXPECT_EQ(log.sounds[0].first, "bgm001");
+    EXPECT_EQ(log.sounds[0], "bgm001");
 }
 
 TEST_F(WorldTest, EndingTextsAndTitlePictureByTheClockTheFrameSees) {

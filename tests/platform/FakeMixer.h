@@ -1,5 +1,4 @@
-// A mixer that behaves like SDL_mixer: halting or replacing a playing
-// channel reports it finished, like a natural end does.
+// A mixer that keeps, per channel, what plays there and how often it started.
 #pragma once
 
 #include <deque>
@@ -22,7 +21,6 @@ public:
     };
     std::vector<Channel> channels;
     std::set<DShowHLP::Chunk*> live;
-    void (*finished)(int) = nullptr;
 
     bool Open() override { return open = device; }
     void Close() override { open = false; }
@@ -46,21 +44,7 @@ public:
         Halt(channel);
         channels[channel] = {chunk, true, channels[channel].starts + 1};
     }
-    void Halt(int channel) override {
-        if (channels[channel].playing) {
-            channels[channel].playing = false;
-            finished(channel);
-        }
-    }
-    bool Playing(int channel) override { return channels[channel].playing; }
-    void OnChannelFinished(void (*callback)(int)) override { finished = callback; }
-
-    // The sound reached its end by itself.
-    void End(int channel) {
-        ASSERT_TRUE(channels[channel].playing);
-        channels[channel].playing = false;
-        finished(channel);
-    }
+    void Halt(int channel) override { channels[channel].playing = false; }
     std::string FileOf(DShowHLP::Chunk* chunk) { return *reinterpret_cast<std::string*>(chunk); }
 
 private:

@@ -6,11 +6,6 @@
 
 namespace {
 
-struct FakeWindow : NotifyWindow {
-    std::vector<DShowHLP::Sound*> posted;
-    void PostGraphNotify(DShowHLP::Sound* record) override { posted.push_back(record); }
-};
-
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,7 +20,6 @@ protected:
     FakeMixer::Channel& ChannelOf(const char* name) { return mixer.channels[Record(name).channel]; }
 
     FakeMixer mixer;
-    FakeWindow window;
 };
 
 TEST_F(SoundManagerTest, EachSoundHasItsOwnChannelAndLoadingMakesNoSound) {
@@ -52,9 +46,9 @@ TEST_F(SoundManagerTest, FailedLoadsThrowAndKeepTheTable) {
 }
 
 TEST_F(SoundManagerTest, PlayRestartsOnlyItsOwnSound) {
-    DShowHLP::Play("bgm001", false, nullptr);
-    DShowHLP::Play("bgm002", false, nullptr);
-    DShowHLP::Play("bgm001", false, nullptr);
+    DShowHLP::Play("bgm001");
+    DShowHLP::Play("bgm002");
+    DShowHLP::Play("bgm001");
     EXPECT_TRUE(ChannelOf("bgm001").playing);
     EXPECT_EQ(ChannelOf("bgm001").starts, 2);
     EXPECT_TRUE(ChannelOf("bgm002").playing) << "sounds overlap";
@@ -63,75 +57,22 @@ TEST_F(SoundManagerTest, PlayRestartsOnlyItsOwnSound) {
 
 TEST_F(SoundManagerTest, UnknownNamesAreIgnored) {
     for (const char* name : {"BGM001", "bgm00", "", "hit"})
-        DShowHLP::Play(name, true, &window);
+        DShowHLP::Play(name);
     for (auto& channel : mixer.channels)
         EXPECT_EQ(channel.starts, 0);
 }
 
-TEST_F(SoundManagerTest, ALoopIsPlayedAgainAtEachEndUntilPlayedOnce) {
-    DShowHLP::Play("bgm001", true, &window);
-    for (int end = 1; end <= 3; ++end) {
-        mixer.End(Record("bgm001").channel);
-        ASSERT_EQ(window.posted.size(), 1u);
-        EXPECT_EQ(window.posted[0], &Record("bgm001"));
-        DShowHLP::OnGraphNotify(window.posted[0]);
-        window.posted.clear();
-        EXPECT_TRUE(ChannelOf("bgm001").playing);
-        EXPECT_EQ(ChannelOf("bgm001").starts, 1 + end);
-    }
-
-    // Played again while looping: the cut-off reports an end, which must not
-    // start a second copy.
-    DShowHLP::Play("bgm001", true, &window);
-    for (DShowHLP::Sound* record : window.posted)
-        DShowHLP::OnGraphNotify(record);
-    EXPECT_EQ(ChannelOf("bgm001").starts, 5);
-
-    DShowHLP::Play("bgm001", false, nullptr);
-    window.posted.clear();
-    mixer.End(Record("bgm001").channel);
-    EXPECT_TRUE(window.posted.empty());
-    DShowHLP::OnGraphNotify(&Record("bgm001")); // a notice already queued
-    EXPECT_FALSE(ChannelOf("bgm001").playing);
-}
-
-TEST_F(SoundManagerTest, ALoopWithoutWindowPlaysOnce) {
-    DShowHLP::Play("bgm002", true, nullptr);
-    mixer.End(Record("bgm002").channel);
-    EXPECT_TRUE(window.posted.empty());
-    DShowHLP::OnGraphNotify(&Record("bgm002"));
-    EXPECT_FALSE(ChannelOf("bgm002").playing);
-}
-
-TEST_F(SoundManagerTest, ForeignRecordsAreNeverTouched) {
-    DShowHLP::Play("bgm001", true, &window);
-    mixer.End(Record("bgm001").channel);
-
-    DShowHLP::Sound stranger;
-    stranger.chunk = Record("bgm001").chunk;
-    stranger.channel = Record("bgm001").channel;
-    stranger.events = &window;
-    DShowHLP::OnGraphNotify(&stranger);
-    DShowHLP::OnGraphNotify(nullptr);
-    DShowHLP::OnGraphNotify(reinterpret_cast<DShowHLP::Sound*>(alignof(DShowHLP::Sound)));
-    EXPECT_FALSE(ChannelOf("bgm001").playing);
-}
-
 TEST_F(SoundManagerTest, ShutdownStopsAndFreesEverything) {
-    DShowHLP::Play("bgm001", true, &window);
-    DShowHLP::Play("bgm002", false, nullptr);
-    DShowHLP::Sound* looping = &Record("bgm001");
-    window.posted.clear();
+    DShowHLP::Play("bgm001");
+    DShowHLP::Play("bgm002");
     DShowHLP::Shutdown();
 
     for (auto& channel : mixer.channels)
         EXPECT_FALSE(channel.playing);
-    EXPECT_TRUE(window.posted.empty()) << "the halts of shutdown arm nothing";
     EXPECT_TRUE(mixer.live.empty());
     EXPECT_TRUE(DShowHLP::Sounds.empty());
     EXPECT_FALSE(mixer.open);
-    DShowHLP::OnGraphNotify(looping); // queued before the close; now stale
-    DShowHLP::Play("bgm001", false, nullptr);
+    DShowHLP::Play("bgm001"); // after shutdown: nothing to play
 }
 
 TEST(SoundManagerNoDevice, InitAnswersFalseButSoundsStillLoad) {

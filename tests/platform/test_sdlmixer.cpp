@@ -59,24 +59,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(DShowHLP::Init(mixer)) << mixer.DeviceError(); }
     void TearDown() override { DShowHLP::Shutdown(); }
 
-    // Hands every queued sound notice to the manager for `ms`; returns how many came.
-    int Pump(int ms) {
-        int notices = 0;
-        const Uint32 end = SDL_GetTicks() + ms;
-        SDL_Event event;
-        while (SDL_GetTicks() < end) {
-            while (SDL_PollEvent(&event)) {
-                if (event.type != GraphNotifyEvent)
-                    continue;
-                ++notices;
-                DShowHLP::OnGraphNotify(static_cast<DShowHLP::Sound*>(event.user.data1));
-            }
-            SDL_Delay(5);
-        }
-        return notices;
-    }
+    // Lets the audio thread play for `ms`.
+    static void Pump(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
-    void LoopsUntilPlayedOnce(const std::string& file);
+    void PlaysOnceBesideAnother(const std::string& file);
 
     static inline std::string dir;
     SdlMixer mixer;
@@ -140,30 +126,28 @@ TEST_F(SdlMixerTest, AOneFrameMp3Loads) {
 }
 
 // `file` lasts about 120 ms.
-void SdlMixerTest::LoopsUntilPlayedOnce(const std::string& file) {
+void SdlMixerTest::PlaysOnceBesideAnother(const std::string& file) {
     DShowHLP::Load(file, "tone");
     DShowHLP::Load(file, "other");
     const int channel = DShowHLP::Sounds.at("tone").channel;
-    DShowHLP::Play("other", false, nullptr);
-    DShowHLP::Play("tone", true, &MainWindowNotify());
+    DShowHLP::Play("other");
+    DShowHLP::Play("tone");
     EXPECT_TRUE(mixer.Playing(channel));
     EXPECT_TRUE(mixer.Playing(DShowHLP::Sounds.at("other").channel)) << "both play at once";
-
-    EXPECT_GE(Pump(600), 2) << "a 120 ms sound ends several times in 600 ms";
-    // The pump may stop just as the tone ends, before the audio thread (slow
-    // on a busy machine) has started it again.
-    bool playing = mixer.Playing(channel);
-    for (int wait = 0; wait < 50 && !playing; ++wait)
+    // Restarted while it plays, from its beginning: it still ends once.
+    Pump(60);
+    DShowHLP::Play("tone");
+    EXPECT_TRUE(mixer.Playing(channel));
+    bool playing = true;
+    for (int wait = 0; wait < 100 && playing; ++wait)
         Pump(10), playing = mixer.Playing(channel);
-    EXPECT_TRUE(playing);
-
-    DShowHLP::Play("tone", false, nullptr);
+    EXPECT_FALSE(playing) << "it ends";
     Pump(300);
-    EXPECT_FALSE(mixer.Playing(channel)) << "played once, it ends and stays silent";
+    EXPECT_FALSE(mixer.Playing(channel)) << "played once, it stays silent";
 }
 
-TEST_F(SdlMixerTest, ALoopRestartsFromTheAudioThreadUntilPlayedOnce) {
-    LoopsUntilPlayedOnce(dir + "short.wav");
+TEST_F(SdlMixerTest, ASoundPlaysOnceBesideAnother) {
+    PlaysOnceBesideAnother(dir + "short.wav");
 }
 
 TEST(SoundStream, GivesTheSamplesOfTheWholeDecode) {
@@ -249,9 +233,9 @@ protected:
     StreamedSdlMixerTest() { mixer = SdlMixer(0); }
 };
 
-TEST_F(StreamedSdlMixerTest, ALoopRestartsFromTheAudioThreadUntilPlayedOnce) {
+TEST_F(StreamedSdlMixerTest, AStreamedSoundPlaysOnceBesideAnother) {
     WriteSilentMp3(dir + "short.mp3", 2); // 144 ms
-    LoopsUntilPlayedOnce(dir + "short.mp3");
+    PlaysOnceBesideAnother(dir + "short.mp3");
 }
 
 TEST_F(StreamedSdlMixerTest, AStreamedSoundIsHeardAsDecodedAndEnds) {
@@ -272,7 +256,7 @@ TEST_F(StreamedSdlMixerTest, AStreamedSoundIsHeardAsDecodedAndEnds) {
     Mix_SetPostMix(&Listen, nullptr);
     const int channel = DShowHLP::Sounds.at("shot").channel;
     for (int play = 0; play < 2; ++play) {
-        DShowHLP::Play("shot", false, nullptr);
+        DShowHLP::Play("shot");
         EXPECT_TRUE(mixer.Playing(channel));
         Pump(700); // twice its length
         EXPECT_FALSE(mixer.Playing(channel)) << "it ends";

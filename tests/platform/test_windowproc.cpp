@@ -280,30 +280,3 @@ TEST_F(WindowProcTest, ClosingTheWindowQuits) {
 }
 
 } // namespace
-
-#include "sound/DShowHLP.h"
-#include "tests/platform/FakeMixer.h"
-
-namespace {
-
-TEST_F(WindowProcTest, ALoopingSoundsEndComesBackThroughTheEventQueue) {
-    FakeMixer mixer;
-    mixer.files = {"sound/bgm01.mp3"};
-    DShowHLP::Init(mixer);
-    DShowHLP::Load("sound\\bgm01.mp3", "bgm001");
-    DShowHLP::Play("bgm001", true, &MainWindowNotify());
-    mixer.End(0);
-
-    SDL_Event event;
-    int notices = 0;
-    while (SDL_PollEvent(&event)) {
-        notices += event.type == GraphNotifyEvent;
-        Send(event);
-    }
-    EXPECT_EQ(notices, 1);
-    EXPECT_TRUE(mixer.channels[0].playing);
-    EXPECT_EQ(mixer.channels[0].starts, 2);
-    DShowHLP::Shutdown();
-}
-
-} // namespace

@@ -29,7 +29,7 @@ public:
     explicit CallLog(bool strokes = false) : strokes_(strokes) {}
 
     std::vector<DrawCall> calls;
-    std::vector<std::pair<std::string, bool>> sounds;
+    std::vector<std::string> sounds;
     ColorF brush{0, 0, 0, 1};
     TextAlignment alignment = TextAlignment::Leading;
 
@@ -68,9 +68,7 @@ public:
         calls.push_back(c);
         brush = MakeColorF(rgb);
     }
-    void Play(std::string_view name, bool loop, NotifyWindow*) override {
-        sounds.emplace_back(std::string(name), loop);
-    }
+    void Play(std::string_view name) override { sounds.emplace_back(name); }
 
     std::vector<DrawCall> Of(DrawCall::Kind kind) const {
         std::vector<DrawCall> out;

@@ -119,8 +119,9 @@ void TraceRecorder::GlowLine(uint32_t rgb, const PointF& from, const PointF& to)
     brush_ = MakeColorF(rgb, 1.0f);
 }
 
-void TraceRecorder::Play(std::string_view name, bool loop, NotifyWindow*) {
+// The format keeps a looping flag; every sound of the game plays once.
+void TraceRecorder::Play(std::string_view name) {
     Put("P ", 2);
     Put(name.data(), name.size());
-    Put(loop ? " 1\n" : " 0\n", 3);
+    Put(" 0\n", 3);
 }

@@ -27,7 +27,7 @@ public:
     void SetTextAlignment(TextAlignment alignment) override;
     void DrawText(std::string_view text, const RectF& layout) override;
     void GlowLine(uint32_t rgb, const PointF& from, const PointF& to) override;
-    void Play(std::string_view name, bool loop, NotifyWindow* window) override;
+    void Play(std::string_view name) override;
 
 private:
     void Put(const char* bytes, size_t size);

@@ -36,9 +36,7 @@ private:
 class TeeSound final : public SoundPlayer {
 public:
     TeeSound(SoundPlayer& a, SoundPlayer& b) : a_(a), b_(b) {}
-    void Play(std::string_view name, bool loop, NotifyWindow* window) override {
-        a_.Play(name, loop, window), b_.Play(name, loop, window);
-    }
+    void Play(std::string_view name) override { a_.Play(name), b_.Play(name); }
 
 private:
     SoundPlayer& a_;

@@ -14,5 +14,5 @@ public:
     void SetTextAlignment(TextAlignment) override {}
     void DrawText(std::string_view, const RectF&) override {}
     void GlowLine(uint32_t, const PointF&, const PointF&) override {}
-    void Play(std::string_view, bool, NotifyWindow*) override {}
+    void Play(std::string_view) override {}
 };

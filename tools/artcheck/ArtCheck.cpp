@@ -337,7 +337,7 @@ void BackdropReport(const Image& back) {
 // ---- drawn frames ---------------------------------------------------------------------------
 
 struct Call {
-    char kind; // 'S' sprite, 'L' glow line
+    char kind; // 'S' sprite, 'L' glow line, 'E' ellipse
     RectF src, dst;
     std::uint32_t rgb = 0;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -370,6 +370,13 @@ std::map<long, std::vector<Call>> ReadTrace(const std::string& path) {
             std::string hex;
             s >> hex >> c.x0 >> c.y0 >> c.x1 >> c.y1;
             c.rgb = std::uint32_t(std::stoul(hex, nullptr, 16));
+            cur->push_back(c);
+        } else if (cur && tag == "E") {
+            // Kept as the box round the ellipse: x0, y0 the centre, x1, y1 the radii.
+            Call c{'E', {}, {}};
+            std::string hex;
+            float alpha;
+            s >> hex >> alpha >> c.x0 >> c.y0 >> c.x1 >> c.y1;
             cur->push_back(c);
         }
     }
@@ -413,10 +420,29 @@ void Footprint(const Image& sheet, const Call& c, int minAlpha, std::vector<std:
         }
 }
 
+// What lies round a bullet, by what drew it.
+enum Cover : std::uint8_t {
+    kChunk = 1,
+    kSpark = 2,
+    kCraft = 4,
+    kSight = 8,
+    kPlayer = 16,
+    kFlash = 32,
+    kFighter = 64,
+    kMedium = 128,
+};
+const char* const kCoverNames[] = {"debris", "sparks", "large craft", "sight", "ship/options",
+                                   "explosions", "fighters", "medium craft"};
+constexpr int kCoverKinds = 8;
+
 struct RunFigures {
     std::vector<double> shipLum, optionLum, shipVsSurround, shipVsOptions, chunks, chunkCover,
         sparks;
     std::map<std::uint32_t, std::vector<double>> bullets; // contrast of each appearance
+    // Of the appearances under 3:1, how many had each kind the most round them.
+    std::map<std::uint32_t, std::vector<int>> lowCover;
+    // The appearances with nothing round them but the backdrop, debris and sparks.
+    std::map<std::uint32_t, std::vector<double>> openBullets;
     int frames = 0;
 };
 
@@ -430,12 +456,37 @@ void MeasureFrame(const Image& sheet, const Image& frame, const std::vector<Call
         for (int x = 0; x < kW; ++x)
             lum[size_t(y) * kW + x] = Luminance(frame.Px(x, y));
     const size_t n = lum.size();
-    std::vector<std::uint8_t> ship(n), options(n), chunks(n);
+    std::vector<std::uint8_t> ship(n), options(n), chunks(n), cover(n), one(n);
     const Call* shipCall = nullptr;
     int chunkCount = 0, sparkCount = 0;
     for (const Call& c : calls) {
+        if (c.kind == 'E') {
+            for (int y = std::max(0, int(c.y0 - c.y1)); y < std::min(kH, int(c.y0 + c.y1) + 1); ++y)
+                for (int x = std::max(0, int(c.x0 - c.x1)); x < std::min(kW, int(c.x0 + c.x1) + 1);
+                     ++x) {
+                    const double u = (x + 0.5 - c.x0) / c.x1, v = (y + 0.5 - c.y0) / c.y1;
+                    if (u * u + v * v <= 1)
+                        cover[size_t(y) * kW + x] |= kFlash;
+                }
+            continue;
+        }
         if (c.kind != 'S')
             continue;
+        std::fill(one.begin(), one.end(), 0);
+        Footprint(sheet, c, 64, one);
+        const std::uint8_t kind = Same(c.src, ChunkSprite) ? kChunk
+                                  : Same(c.src, SparkASprite) || Same(c.src, SparkBSprite)
+                                      ? kSpark
+                                  : Same(c.src, ShipSprite) || Same(c.src, OptionSprite) ? kPlayer
+                                  : Same(c.src, SightFrameSprite) || Same(c.src, LockPanelSprite) ||
+                                          Same(c.src, ReticleSprite)
+                                      ? kSight
+                                  : Same(c.src, FighterSprite) ? kFighter
+                                  : c.src.bottom - c.src.top == 300 ? kMedium
+                                                                    : kCraft;
+        for (size_t i = 0; i < n; ++i)
+            if (one[i])
+                cover[i] |= kind;
         if (Same(c.src, ShipSprite)) {
             Footprint(sheet, c, 128, ship);
             shipCall = &c;
@@ -451,10 +502,10 @@ void MeasureFrame(const Image& sheet, const Image& frame, const std::vector<Call
     ++out.frames;
     out.chunks.push_back(chunkCount);
     out.sparks.push_back(sparkCount);
-    double cover = 0;
+    double covered = 0;
     for (std::uint8_t m : chunks)
-        cover += m;
-    out.chunkCover.push_back(100 * cover / double(n));
+        covered += m;
+    out.chunkCover.push_back(100 * covered / double(n));
 
     if (shipCall) {
         double ls = 0, lo = 0, lr = 0;
@@ -508,15 +559,30 @@ void MeasureFrame(const Image& sheet, const Image& frame, const std::vector<Call
             continue;
         double sum = 0;
         long count = 0;
+        int kinds[kCoverKinds] = {};
+        std::uint8_t any = 0;
         NearSegment(c, 10, [&](int x, int y, double d2) {
             const size_t i = size_t(y) * kW + x;
             if (d2 >= 36 && !lines[i]) {
                 sum += lum[i];
                 ++count;
+                any |= cover[i];
+                for (int k = 0; k < kCoverKinds; ++k)
+                    kinds[k] += (cover[i] >> k) & 1;
             }
         });
-        if (count >= 12)
-            out.bullets[c.rgb].push_back(Contrast(Luminance(c.rgb), sum / count));
+        if (count < 12)
+            continue;
+        const double ratio = Contrast(Luminance(c.rgb), sum / count);
+        out.bullets[c.rgb].push_back(ratio);
+        if ((any & ~(kChunk | kSpark)) == 0)
+            out.openBullets[c.rgb].push_back(ratio);
+        if (ratio < 3) {
+            std::vector<int>& low = out.lowCover[c.rgb];
+            low.resize(kCoverKinds + 1);
+            const int* most = std::max_element(kinds, kinds + kCoverKinds);
+            ++low[*most > 0 ? size_t(most - kinds) : kCoverKinds];
+        }
     }
 }
 
@@ -534,10 +600,24 @@ void RunReport(const std::string& label, const RunFigures& f) {
                 Quantile(f.chunkCover, 1.0));
     std::printf("sparks on screen: median %.0f, max %.0f\n", Quantile(f.sparks, 0.5),
                 Quantile(f.sparks, 1.0));
-    std::printf("bullet   appearances  median  worst 5 %%  under 3:1\n");
-    for (const auto& [rgb, v] : f.bullets)
-        std::printf("%06X   %11zu  %5.2f:1  %6.2f:1  %6.1f %%\n", rgb, v.size(), Quantile(v, 0.5),
+    std::printf("bullet   appearances  median  worst 5 %%  under 3:1 | over backdrop, debris, "
+                "sparks only: appearances  worst 5 %%  under 3:1 | under 3:1, what is most round "
+                "them: ");
+    for (const char* name : kCoverNames)
+        std::printf("%s, ", name);
+    std::printf("nothing but the backdrop\n");
+    for (const auto& [rgb, v] : f.bullets) {
+        std::printf("%06X   %11zu  %5.2f:1  %6.2f:1  %6.1f %%", rgb, v.size(), Quantile(v, 0.5),
                     Quantile(v, 0.05), ShareBelow(v, 3.0));
+        const auto open = f.openBullets.find(rgb);
+        const std::vector<double> none;
+        const std::vector<double>& o = open != f.openBullets.end() ? open->second : none;
+        std::printf(" | %11zu  %6.2f:1  %6.1f %% |", o.size(), Quantile(o, 0.05), ShareBelow(o, 3.0));
+        if (auto low = f.lowCover.find(rgb); low != f.lowCover.end())
+            for (int k : low->second)
+                std::printf(" %5d", k);
+        std::printf("\n");
+    }
 }
 
 } // namespace

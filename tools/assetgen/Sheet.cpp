@@ -46,19 +46,20 @@ void Brackets(cairo_t* cr, double x0, double y0, double x1, double y1, double le
     cairo_line_to(cr, x0, y1 - len);
 }
 
-// A lump of hull, still glowing where it tore: drawn the same way up every
-// time, so it is round-ish and lumpy, with no straight edge or corner that
-// would line up with its neighbours, lit from the top-left like the craft.
+// A lump of hull: small, dark and matte, with no glint and no glow, so the
+// hundreds a burst leaves stay behind every bullet. Drawn the same way up
+// every time, so it is round-ish and lumpy, with no straight edge or corner
+// that would line up with its neighbours; only a dull ember on its torn side.
 void DrawChunk(cairo_t* cr, double cx, double cy) {
     static const double lumps[] = {1.00, 0.86, 0.95, 0.78, 0.92, 1.04,
                                    0.84, 0.97, 0.88, 0.80, 0.99};
     constexpr int n = sizeof lumps / sizeof lumps[0];
-    const double r = 6.5;
+    const double r = 4.6;
     std::vector<Pt> pts;
     for (int i = 0; i < n; ++i) {
         const double a = i * 2 * M_PI / n + 0.3;
         pts.push_back(
-            {cx + 0.6 + std::cos(a) * r * lumps[i], cy + std::sin(a) * r * lumps[i] * 0.9});
+            {cx + 0.4 + std::cos(a) * r * lumps[i], cy + std::sin(a) * r * lumps[i] * 0.9});
     }
     // Smooth the outline through the midpoints, so the lumps are rounded.
     auto outline = [&] {
@@ -71,59 +72,47 @@ void DrawChunk(cairo_t* cr, double cx, double cy) {
         }
         cairo_close_path(cr);
     };
-    Glow(cr, cx + 1, cy + 1, 10, Hex(0xFF5A18), 0.22);
     outline();
-    cairo_pattern_t* p = cairo_pattern_create_radial(cx - 2.5, cy - 3, 0.5, cx, cy, r * 1.15);
-    AddStop(p, 0, Hex(0xE8B0A0));
-    AddStop(p, 0.3, Hex(0x9A4A44));
-    AddStop(p, 0.75, Hex(0x4A1E26));
-    AddStop(p, 1, Hex(0x1E0A10));
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx - 1.8, cy - 2, 0.5, cx, cy, r * 1.15);
+    AddStop(p, 0, Hex(0x5A524E));
+    AddStop(p, 0.45, Hex(0x3A3330));
+    AddStop(p, 1, Hex(0x181412));
     cairo_set_source(cr, p);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
     cairo_set_line_width(cr, 1.0);
-    SetRgb(cr, Hex(0x140408), 0.8);
+    SetRgb(cr, Hex(0x080606), 0.85);
     cairo_stroke(cr);
-    // Embers along the torn lower-right side, and one crack across the face.
     cairo_save(cr);
     outline();
     cairo_clip(cr);
-    cairo_arc(cr, cx + 1, cy + 1, r * 0.95, 0.1 * M_PI, 0.75 * M_PI);
-    cairo_set_line_width(cr, 2.6);
-    SetRgb(cr, Hex(0xFF7A20), 0.55);
-    cairo_stroke_preserve(cr);
-    cairo_set_line_width(cr, 1.0);
-    SetRgb(cr, Hex(0xFFD890), 0.9);
-    cairo_stroke(cr);
-    cairo_move_to(cr, cx - 1.5, cy - 0.5);
-    cairo_curve_to(cr, cx, cy + 1, cx + 1.5, cy, cx + 3, cy + 2.5);
-    cairo_set_line_width(cr, 1.0);
-    SetRgb(cr, Hex(0xFFB060), 0.7);
+    cairo_arc(cr, cx + 0.8, cy + 0.8, r * 0.9, 0.15 * M_PI, 0.7 * M_PI);
+    cairo_set_line_width(cr, 1.2);
+    SetRgb(cr, Hex(0x8A3A1C), 0.6);
     cairo_stroke(cr);
     cairo_restore(cr);
-    // A small specular glint where the light catches it.
-    Glow(cr, cx - 2.5, cy - 3, 2.2, Hex(0xFFF0E0), 0.8);
 }
 
+// Sparks are hot specks, not bullets: a few pixels across, dim, and red-orange,
+// a hue no bullet has; no white core and no halo the size of a ring bullet's.
 void DrawSparkA(cairo_t* cr, double cx, double cy) {
-    Glow(cr, cx, cy, 6, Hex(0xFF8A20), 1.0);
-    Glow(cr, cx, cy, 4, Hex(0xFFD060), 1.0);
-    cairo_arc(cr, cx, cy, 1.8, 0, 2 * M_PI);
-    SetRgb(cr, Hex(0xFFFFF0));
+    Glow(cr, cx, cy, 3.2, Hex(0xE0501C), 0.45);
+    cairo_arc(cr, cx, cy, 1.0, 0, 2 * M_PI);
+    SetRgb(cr, Hex(0xE88050), 0.8);
     cairo_fill(cr);
 }
 
+// A thin four-pointed glint, the same dim red-orange.
 void DrawSparkB(cairo_t* cr, double cx, double cy) {
-    Glow(cr, cx, cy, 6, Hex(0xFF4A6A), 0.8);
     cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
     for (int k = 0; k < 2; ++k) {
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
-        cairo_rotate(cr, k * M_PI / 2 + M_PI / 4);
-        cairo_scale(cr, 6, 1.3);
+        cairo_rotate(cr, k * M_PI / 2);
+        cairo_scale(cr, 4.5, 1.1);
         cairo_pattern_t* p = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 0.9, 1);
-        cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.6, 0.5, 0);
+        AddStop(p, 0, Hex(0xE07040), 1.0);
+        AddStop(p, 1, Hex(0xA03018), 0);
         cairo_set_source(cr, p);
         cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
         cairo_fill(cr);
@@ -131,8 +120,8 @@ void DrawSparkB(cairo_t* cr, double cx, double cy) {
         cairo_restore(cr);
     }
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_arc(cr, cx, cy, 1.6, 0, 2 * M_PI);
-    SetRgb(cr, Hex(0xFFFFFF));
+    cairo_arc(cr, cx, cy, 0.9, 0, 2 * M_PI);
+    SetRgb(cr, Hex(0xE88050), 0.8);
     cairo_fill(cr);
 }
 

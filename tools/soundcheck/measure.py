@@ -12,6 +12,9 @@ spectra are numpy's; decoding is ffmpeg's (gapless, as the game decodes).
 --wav writes the stems and the mix of each edition, to listen to; --files
 gives only the figures of the files, without running the game.
 
+realtime.sh records the real game's mix through SDL's disk audio driver and
+holds it against this offline one (compare.py).
+
 Run by hand; needs ffmpeg and python3-numpy.
 """
 import argparse

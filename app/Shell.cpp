@@ -1,6 +1,7 @@
 #include "app/Shell.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -184,6 +185,21 @@ int OpenRunFiles(const ShellOptions& options, InputRecorder& recorder, FrameLog&
     return Continue;
 }
 
+// A closed terminal hangs the game up: that ends the run as SIGTERM does
+// (SDL turns that one into a quit event), so a recording gets its end line.
+// Left alone when it is ignored, as under nohup.
+void EndOnHangup() {
+#ifndef _WIN32
+    struct sigaction old {};
+    if (sigaction(SIGHUP, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
+        return;
+    struct sigaction hangup {};
+    hangup.sa_handler = [](int) { raise(SIGTERM); };
+    sigemptyset(&hangup.sa_mask);
+    sigaction(SIGHUP, &hangup, nullptr);
+#endif
+}
+
 // Our layer in place of the platform's factories: video, events, timer.
 // The video back ends print their probing (Wayland's above all); the
 // failure line says what matters.
@@ -209,6 +225,7 @@ int StartVideo() {
     if (!visible)
         return StartupFailed(error, false);
     ExitOnDisplayFaults();
+    EndOnHangup(); // after SDL_Init, which sets the SIGTERM handler
     if (!RegisterWindowEvents())
         return StartupFailed("no SDL user events left");
     return Continue;

@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include "platform/FileRead.h"
 #include "platform/FontFile.h"
 #include "platform/Utf8Path.h"
 
@@ -11,6 +12,9 @@
 #include <string>
 
 namespace {
+
+// The largest font collections of a system run to some tens of megabytes.
+constexpr uint64_t MaxFontFileBytes = 100ull << 20;
 
 std::string DataFolder;
 
@@ -138,7 +142,15 @@ std::unique_ptr<TextFace> TextFace::OpenFile(const std::string& file, int index,
         return nullptr;
     }
     std::unique_ptr<TextFace> face(new TextFace);
-    face->font_ = TTF_OpenFontIndex(file.c_str(), pixelSize, index);
+    // Read as every data file is (never blocking on a FIFO, a regular file of
+    // a bounded size); the face reads its glyphs from these bytes.
+    std::string why;
+    if (!ReadWholeFile(file, MaxFontFileBytes, face->bytes_, why)) {
+        error = file + ": " + why;
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(face->bytes_.data(), static_cast<int>(face->bytes_.size()));
+    face->font_ = rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, index) : nullptr;
     if (!face->font_) {
         error = file + ": cannot open font face " + std::to_string(index) + ": " + TTF_GetError();
         return nullptr;

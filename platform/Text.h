@@ -60,6 +60,7 @@ public:
 
 private:
     TextFace() = default;
+    std::vector<uint8_t> bytes_; // the file, read by the font while it is open
     struct _TTF_Font* font_ = nullptr;
     std::string file_;
     int index_ = 0;

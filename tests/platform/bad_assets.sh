@@ -184,6 +184,23 @@ run "no DISPLAY" "$good" "exit: no display" -u DISPLAY -u WAYLAND_DISPLAY
 run "only SDL's dummy video" "$good" "exit: no display" SDL_VIDEODRIVER=dummy
 run "a damaged font" "$work/bad-font" \
   "box: cannot make the drawing resources: fonts/NotoSansCJKjp-Bold-subset.otf: cannot open font face 0"
+mkdir -p "$work/fifo-font/fonts" && cp -r "$good/images" "$good/sound" "$work/fifo-font/"
+mkfifo "$work/fifo-font/fonts/NotoSansCJKjp-Bold-subset.otf"
+# A FIFO in its place is passed over for the font beside the program.
+run "a font that is a FIFO" "$work/fifo-font" runs
+# The settings file a FIFO: the defaults, one line, and the game runs.
+mkdir -p "$work/fifo-config/vortanix" && mkfifo "$work/fifo-config/vortanix/settings.ini"
+rows=$((rows + 1))
+(cd "$good" && exec env XDG_CONFIG_HOME="$work/fifo-config" timeout -s KILL "$limit_s" "$game") \
+  >"$work/fifo.out" 2>"$work/fifo.err" &
+game_pid=$!
+id=$(wait_window 10) && { sleep 0.5; "$wmclose" "$id"; }
+wait "$game_pid"; status=$?; game_pid=""
+if [ -n "$id" ] && [ "$status" = 0 ] && grep -q 'settings.ini.*is not a regular file (a FIFO)' "$work/fifo.err"; then
+  echo "ok: settings.ini a FIFO: runs, $(head -1 "$work/fifo.err")"
+else
+  fail "settings.ini a FIFO: window ${id:-none}, status $status: $(head -3 "$work/fifo.err")"
+fi
 run "OpenGL 2.1" "$good" "box: no OpenGL 3.3" MESA_GL_VERSION_OVERRIDE=2.1
 run "no OpenGL driver" "$good" "exit: the display refused a request" LIBGL_DRIVERS_PATH=/nonexistent
 

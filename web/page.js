@@ -195,9 +195,12 @@
     document.body.appendChild(script);
   }
 
-  // The offline copy, once the game is loading: sw.js keeps the whole site.
-  if ("serviceWorker" in navigator && window.isSecureContext)
-    window.addEventListener("load", () => {
-      navigator.serviceWorker.register("sw.js").catch(e => console.warn("no offline copy: " + e.message));
-    });
+  // The offline copy, once the game plays (its files are in the browser's
+  // cache by then, so the worker downloads only the other edition's).
+  let registered = false;
+  frameHooks.push(() => {
+    if (registered || !("serviceWorker" in navigator) || !window.isSecureContext) return;
+    registered = true;
+    navigator.serviceWorker.register("sw.js").catch(e => console.warn("no offline copy: " + e.message));
+  });
 })();

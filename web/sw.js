@@ -9,9 +9,16 @@ const FILES = @FILES@;
 const CACHE = "vortanix-" + VERSION;
 const PAGE_TIMEOUT_MS = 4000;
 
+// Asked for as the page asks: what it has just loaded comes from the
+// browser's cache (a versioned name never changes), the page itself afresh.
+function versioned(file) {
+  return file === "index.html" ? new Request(file, { cache: "no-cache" })
+                               : new Request(file + "?v=" + VERSION);
+}
+
 self.addEventListener("install", event => {
   event.waitUntil(caches.open(CACHE)
-    .then(cache => cache.addAll(FILES.map(f => new Request(f, { cache: "reload" }))))
+    .then(cache => cache.addAll(FILES.map(versioned)))
     .then(() => self.skipWaiting()));
 });
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The real game under Xvfb with Mesa's software GL, on fixture files:
-#   windowed.sh GAME_A GAME_B VX_WMCLOSE
+#   windowed.sh GAME_A GAME_B VX_WMCLOSE PROBE
 # Every run of the game is under a hard timeout: SDL's message box ignores SIGTERM.
+# PROBE is the tests' preload that logs the frames and the mixer's starts and
+# moves the stage clock on (tests/platform/probe.cpp).
 set -uo pipefail
-game_a=$1 game_b=$2 wmclose=$3
+game_a=$1 game_b=$2 wmclose=$3 probe=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/x11.sh"
 quiet() { "$@" >/dev/null; }
@@ -113,6 +115,57 @@ if wid=$(poll 15 game_window); then
   check "music after it (peak $late)" awk "BEGIN{exit !($late > 0.1)}"
 else
   fail "no game window"; cat "$work/full/err.txt"
+fi
+
+# --- Every music cue reaches the real mixer, the ones after the first and
+# the one after the stage wraps: the probe moves the stage clock to just
+# before each (the whole stage would take 8 minutes), logs each channel the
+# mixer is asked to start with how much sound the device had written then,
+# and the tone of each song is measured in what the device wrote after it.
+cues=$work/cues
+cp -r "$work/full" "$cues"
+while read -r -u 3 kind path name; do
+  case $kind:$name in
+    sound:bgm001) sox -n -r 44100 -c 2 "$cues/$path" synth 1 sine 300 vol 0.5 ;;
+    sound:bgm002) sox -n -r 44100 -c 2 "$cues/$path" synth 1 sine 500 vol 0.5 ;;
+    sound:bgm003) sox -n -r 44100 -c 2 "$cues/$path" synth 1 sine 800 vol 0.5 ;;
+    sound:*) sox -n -r 44100 -c 2 "$cues/$path" synth 1 sine 440 vol 0 ;;
+  esac
+done 3<"$VX_ASSET_LIST"
+start "$cues" "$game_a" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$cues/audio.raw" \
+  LD_PRELOAD="$probe" VX_PROBE_LOG="$cues/probe.txt" \
+  VX_PROBE_STAGE="40:2495 80:4995 120:7495 160:9995 200:12495 240:14295"
+if wid=$(poll 15 game_window); then
+  played_to() { awk -v f="$1" '$1 == "frame" && $2 >= f {print "yes"; exit}' "$cues/probe.txt"; }
+  poll 30 played_to 290 >/dev/null
+  "$wmclose" "$wid"
+  finish
+  # tone_after BYTES: the rough frequency of 0.4 s of sound from 0.15 s on.
+  tone_after() {
+    sox -t raw -r 44100 -e signed -b 16 -c 2 "$cues/audio.raw" -n \
+      trim "$(awk -v b="$1" 'BEGIN{printf "%.3f", b / 176400 + 0.15}')" 0.4 remix 1 stat 2>&1 |
+      awk '/Rough *frequency/{print $3}'
+  }
+  # The song of each cue, its channel (the songs are loaded first, in this
+  # order, to channels 0 to 2; the effects, the lock-on's tick every frame
+  # among them, come after) and its tone.
+  for cue in 10:bgm001:0:300 2500:bgm002:1:500 5000:bgm003:2:800 7500:bgm001:0:300 \
+             10000:bgm002:1:500 12500:bgm003:2:800 wrap:bgm001:0:300; do
+    IFS=: read -r at song channel hz <<<"$cue"
+    if [ "$at" = wrap ]; then
+      line=$(awk '$1 == "play" && $4 == 10 && $6 < 3 {n++; if (n == 2) {print; exit}}' "$cues/probe.txt")
+    else
+      line=$(awk -v t="$at" '$1 == "play" && $4 == t && $6 < 3 {print; exit}' "$cues/probe.txt")
+    fi
+    read -r _ frame _ _ _ got _ bytes <<<"$line"
+    check "the cue at ${at/wrap/10 after the wrap} starts $song (frame ${frame:-none}, channel ${got:-none})" \
+      [ "${got:-}" = "$channel" ]
+    tone=$( [ -n "${bytes:-}" ] && tone_after "$bytes")
+    check "and the mixer plays its $hz Hz (measured ${tone:-nothing})" \
+      awk -v f="${tone:-0}" -v h="$hz" 'BEGIN{exit !(f > h * 0.85 && f < h * 1.15)}'
+  done
+else
+  fail "cues: no game window"; cat "$cues/err.txt"
 fi
 
 # --- The second edition, with no audio device: it starts silent and closes the same way.

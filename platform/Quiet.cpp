@@ -12,7 +12,11 @@
 #endif
 
 #ifndef VX_NO_CAPTURE
+#include <fcntl.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 #endif
 
 #include <atomic>
@@ -33,14 +37,20 @@ StderrCapture::StderrCapture() {
 #ifndef VX_NO_CAPTURE
     Turn.lock();
     turn_ = true;
-    std::FILE* file = std::tmpfile();
-    if (!file) {
-        Finish();
-        return;
-    }
     std::fflush(stderr);
-    file_ = dup(fileno(file));
-    std::fclose(file);
+    // A file in memory, so that a full or read-only /tmp cannot let the
+    // chatter through; else a temporary file, else the chatter is dropped.
+#if defined(__linux__) && defined(MFD_CLOEXEC)
+    file_ = memfd_create("stderr", MFD_CLOEXEC);
+#endif
+    if (file_ < 0) {
+        if (std::FILE* file = std::tmpfile()) {
+            file_ = dup(fileno(file));
+            std::fclose(file);
+        } else {
+            file_ = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        }
+    }
     saved_ = file_ < 0 ? -1 : dup(2);
     if (saved_ < 0 || dup2(file_, 2) < 0) {
         if (saved_ >= 0)

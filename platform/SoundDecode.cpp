@@ -4,6 +4,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -113,8 +114,10 @@ std::string DurationInWords(double seconds) {
 
 namespace {
 
+// Rounded up: 900.02 s is "15 min 1 s", more than the 15 min allowed.
 std::string TooLong(double seconds) {
-    return "lasts " + DurationInWords(seconds) + ", at most " + DurationInWords(MaxSoundSeconds);
+    return "lasts " + DurationInWords(std::ceil(seconds)) + ", at most " +
+           DurationInWords(MaxSoundSeconds);
 }
 
 // What SDL's WAV reader makes of `dataBytes` of samples: as they are, 24-bit

@@ -201,6 +201,20 @@ if [ -n "$id" ] && [ "$status" = 0 ] && grep -q 'settings.ini.*is not a regular 
 else
   fail "settings.ini a FIFO: window ${id:-none}, status $status: $(head -3 "$work/fifo.err")"
 fi
+# With /tmp read-only (where a root may make it so, in a mount namespace of
+# its own), the libraries' chatter is still kept off the terminal: one line.
+if unshare -m true 2>/dev/null; then
+  rows=$((rows + 1))
+  (cd "$good" && exec unshare -m sh -c 'mount --bind /tmp /tmp && mount -o remount,bind,ro /tmp &&
+     exec env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL 20 "$0"' "$game") >/dev/null 2>"$work/ro.err"
+  if [ "$(grep -c . "$work/ro.err")" = 1 ] && grep -q '^stgame: no display' "$work/ro.err"; then
+    echo "ok: /tmp read-only, no display: one line"
+  else
+    fail "/tmp read-only, no display: wanted one line; got: $(head -3 "$work/ro.err")"
+  fi
+else
+  echo "note: /tmp read-only not tried (no mount namespace here)"
+fi
 run "OpenGL 2.1" "$good" "box: no OpenGL 3.3" MESA_GL_VERSION_OVERRIDE=2.1
 run "no OpenGL driver" "$good" "exit: the display refused a request" LIBGL_DRIVERS_PATH=/nonexistent
 

@@ -291,7 +291,8 @@ std::string WavOf(const std::string& format, uint32_t data) {
 
 // Sounds a decoder reads only with care: free-format MP3 (no bit rate in the
 // headers, a frame's length told by the next header), and WAVs whose decoded
-// size is worked out from the format before SDL decodes the whole in one go.
+// size is worked out from the format before SDL decodes the whole in one go;
+// a length just over the cap is not said as the cap.
 TEST(DecodeSound, FreeFormatMp3AndWavsMeasuredBeforeDecoding) {
     auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
     auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
@@ -314,6 +315,8 @@ TEST(DecodeSound, FreeFormatMp3AndWavsMeasuredBeforeDecoding) {
          "cannot decode this free-format MP3 (no bit rate in its headers: a frame ends where "
          "the next one starts): "},
         {"IMA ADPCM WAV", WavOf(ima, 36 * 10), 65 * 10 * 2, nullptr},
+        {"an MP3 a frame over 15 min (900.07 s)", SilentMp3(12501), 0,
+         "lasts 15 min 1 s, at most 15 min"},
         {"IMA ADPCM WAV of 16 GiB", WavOf(lying, 36 << 17), 0,
          "decodes to 16383 MiB, at most 256 MiB"},
     };

@@ -249,24 +249,31 @@ void SheetReport(const Image& sheet) {
     }
 }
 
-// Runs of bright detail down each column of a layer: pixels brighter than
-// the mean of the 65 rows around them by more than 0.02. Prints how much of
-// that detail lies in runs shorter than each step, and the count of runs.
+// Runs of bright detail down each column of a layer: pixels brighter by more
+// than 0.02 than the mean of the same row 3 to 8 columns either side. A run
+// shorter than the layer's step per frame jumps more than its own length
+// from one frame to the next: it strobes. Prints how much of that detail
+// lies in runs shorter than each step, and the count of runs.
 void LayerReport(const char* name, const std::vector<double>& lum, int w, int h,
                  std::initializer_list<int> steps) {
     std::vector<int> runs;
     std::vector<double> energy;
-    for (int x = 0; x < w; ++x) {
+    for (int x = 8; x < w - 8; ++x) {
+        auto detail = [&](int y) {
+            const int row = y % h;
+            double m = 0;
+            for (int k = 3; k <= 8; ++k)
+                m += lum[size_t(row) * w + x - k] + lum[size_t(row) * w + x + k];
+            return lum[size_t(row) * w + x] - m / 12;
+        };
+        // Round the period once from a row without detail, so no run is cut.
+        int start = 0;
+        while (start < h && detail(start) > 0.02)
+            ++start;
         int run = 0;
         double e = 0;
-        for (int y = 0; y <= h; ++y) {
-            double d = -1;
-            if (y < h) {
-                double m = 0;
-                for (int k = -32; k <= 32; ++k)
-                    m += lum[size_t((y + k + h) % h) * w + x];
-                d = lum[size_t(y) * w + x] - m / 65;
-            }
+        for (int y = start; y <= start + h; ++y) {
+            const double d = detail(y);
             if (d > 0.02) {
                 ++run;
                 e += d;

@@ -109,39 +109,41 @@ cairo_surface_t* FarTile() {
         }
     }
 
-    // Three densities of stars: dust, ordinary stars, a few bright ones.
-    for (int i = 0; i < 900; ++i) {
+    // No point stars: the layer moves up to 29 px a frame, and a star a pixel
+    // or two tall would jump many times its size each frame. Soft dust too
+    // faint to flicker, and stars drawn out into streaks along the travel,
+    // each brighter than the dust for longer than the largest step.
+    for (int i = 0; i < 700; ++i) {
         const double x = rng.Range(0, 600), y = rng.Range(0, 768);
-        const double r = rng.Range(0.35, 0.8), a = rng.Range(0.25, 0.7);
+        const double r = rng.Range(2.5, 6), a = rng.Range(0.03, 0.09);
         const Rgb c = StarColour(rng);
-        Wrapped(cr, [&] {
-            cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-            SetRgb(cr, c, a);
-            cairo_fill(cr);
-        });
+        Wrapped(cr, [&] { SoftBlob(cr, x, y, r, r, c, a); });
     }
-    for (int i = 0; i < 150; ++i) {
+    auto streak = [&](double x, double y, double len, double width, Rgb c, double a) {
+        cairo_pattern_t* p = cairo_pattern_create_linear(x, y - len / 2, x, y + len / 2);
+        AddStop(p, 0, c, 0);
+        AddStop(p, 0.2, c, a);
+        AddStop(p, 0.8, c, a);
+        AddStop(p, 1, c, 0);
+        cairo_set_source(cr, p);
+        cairo_rectangle(cr, x - width / 2, y - len / 2, width, len);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    };
+    for (int i = 0; i < 70; ++i) {
         const double x = rng.Range(0, 600), y = rng.Range(0, 768);
-        const double r = rng.Range(0.8, 1.3);
+        const double len = rng.Range(40, 70), width = rng.Range(0.8, 1.3);
+        const double a = rng.Range(0.18, 0.38);
         const Rgb c = StarColour(rng);
-        Wrapped(cr, [&] {
-            Glow(cr, x, y, r * 3.2, c, 0.22);
-            cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-            SetRgb(cr, Mix(c, Hex(0xFFFFFF), 0.5), 0.95);
-            cairo_fill(cr);
-        });
+        Wrapped(cr, [&] { streak(x, y, len, width, c, a); });
     }
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 10; ++i) {
         const double x = rng.Range(10, 590), y = rng.Range(0, 768);
-        const double r = rng.Range(1.3, 2.0), flare = rng.Range(7, 14);
+        const double len = rng.Range(60, 100);
         const Rgb c = StarColour(rng);
         Wrapped(cr, [&] {
-            Glow(cr, x, y, r * 6, c, 0.3);
-            GlowEllipse(cr, x, y, flare, 0.9, c, 0.7);
-            GlowEllipse(cr, x, y, 0.9, flare, c, 0.7);
-            cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-            SetRgb(cr, Hex(0xFFFFFF));
-            cairo_fill(cr);
+            streak(x, y, len * 1.1, 4, c, 0.07);
+            streak(x, y, len, 1.4, Mix(c, Hex(0xFFFFFF), 0.4), 0.55);
         });
     }
     cairo_destroy(cr);

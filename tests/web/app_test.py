@@ -140,6 +140,14 @@ def gamepad_play(url):
         browser.evaluate("vxPad.stick(0, 0); vxPad.set(0, false); 0")
         time.sleep(0.3)
         compare_run(browser, "gamepad", {39, 38, 32})
+        # No touch screen here: no touch controls, until the page is touched.
+        hidden = browser.evaluate("getComputedStyle(document.getElementById('touch')).display")
+        check("no touch controls without a touch screen", hidden == "none", hidden)
+        browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+        touch(browser, "touchStart", {0: (300, 300)})
+        touch(browser, "touchEnd", {})
+        shown = browser.evaluate("getComputedStyle(document.getElementById('touch')).display")
+        check("and they show once the page is touched", shown == "block", shown)
     finally:
         browser.close()
 
@@ -165,7 +173,7 @@ def settings_kept(server):
         stored = browser.evaluate("Object.keys(localStorage).filter(k => k.startsWith("
                                   "'vortanix.file:')).map(k => localStorage[k]).join('')")
         check("settings: the volume kept over the reload (100, 90, 80, then 70)",
-              re.search(r"^volume\s*=\s*70\s*$", stored or "", re.M), stored)
+              re.search(r"^volume\s*=\s*70\s*$", stored or "", re.M), repr(stored))
     finally:
         browser.close()
 

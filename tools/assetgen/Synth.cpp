@@ -435,6 +435,9 @@ void CapSpan(Stereo& buf, double from, double to, double ceiling) {
         SoftKnee(span, ceiling - 4.5, ceiling - 1.0);
         SmoothTop(span);
     }
+    if (Peak(span) > DbGain(ceiling + 0.1))
+        throw std::runtime_error("a track's span from " + std::to_string(from) +
+                                 " s stays above its ceiling; it needs taking down");
     for (size_t i = 0; i < span.size(); ++i) {
         const size_t edge = std::min(a > 0 ? i : fade, b < buf.size() ? span.size() - 1 - i : fade);
         const double w = edge < fade ? 0.5 - 0.5 * std::cos(M_PI * edge / fade) : 1.0;

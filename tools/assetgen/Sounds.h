@@ -15,7 +15,7 @@ constexpr double kOverlapCeiling = -10.5;
 // holds, a few dB over the music in its own octave. Their peaks and the
 // music's (both tracks', at the wrap) stay under full scale together.
 constexpr double kExplosionPeak = -12.4;
-constexpr double kLockPeak = -20.0;
+constexpr double kLockPeak = -18.5;
 
 // Three pieces, each with its own key, tempo, groove, lead and palette.
 Stereo RenderTrack(int which);

@@ -20,6 +20,7 @@
 #include "app/Gamepad.h"
 #include "app/Paint.h"
 #include "app/Recording.h"
+#include "app/RunFiles.h"
 #include "app/WindowIcon.h"
 #include "app/WindowProc.h"
 #include "app/WindowScale.h"
@@ -169,6 +170,8 @@ int OpenRunFiles(const ShellOptions& options, InputRecorder& recorder, FrameLog&
         return badFile("--record and --replay cannot be used together");
     if (options.startAt > 1 && !options.replay.empty())
         return badFile("--start-at is for play: a replay starts where its recording did");
+    if (!CheckRunOutputs(options, fileError))
+        return badFile(fileError);
     if (!options.replay.empty()) {
         Recording recording;
         std::string warning;

@@ -65,29 +65,68 @@ std::string SizeInWords(uint64_t bytes) {
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
-                   std::string& why, bool emptyIsFine) {
-    bytes.clear();
+namespace {
+
+// Opens `path` to read without blocking, a regular file only; its size in
+// `size`. -1 with the reason otherwise.
+int OpenRegular(const std::string& path, uint64_t& size, std::string& why) {
     // Non-blocking, so that a FIFO without a writer cannot hold the open.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_BINARY);
     if (fd < 0) {
         why = OpenError(path, errno);
-        return false;
+        return -1;
     }
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        why = std::string("cannot open: ") + std::strerror(errno);
+    else if (S_ISDIR(info.st_mode))
+        why = "is a folder";
+    else if (!S_ISREG(info.st_mode))
+        why = "is not a regular file (" + KindOf(info.st_mode) + ")";
+    else {
+#ifdef F_GETFL
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+        size = static_cast<uint64_t>(info.st_size);
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+// Reads up to `bytes.size()` bytes; false with the reason on an error.
+bool ReadUpTo(int fd, std::vector<uint8_t>& bytes, size_t& got, std::string& why) {
+    got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            why = std::string("cannot read: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
+                   std::string& why, bool emptyIsFine) {
+    bytes.clear();
+    uint64_t size = 0;
+    const int fd = OpenRegular(path, size, why);
+    if (fd < 0)
+        return false;
     auto fail = [&](std::string reason) {
         close(fd);
         why = std::move(reason);
         bytes.clear();
         return false;
     };
-    struct stat info;
-    if (fstat(fd, &info) != 0)
-        return fail(std::string("cannot open: ") + std::strerror(errno));
-    if (S_ISDIR(info.st_mode))
-        return fail("is a folder");
-    if (!S_ISREG(info.st_mode))
-        return fail("is not a regular file (" + KindOf(info.st_mode) + ")");
-    const uint64_t size = static_cast<uint64_t>(info.st_size);
     if (size > maxBytes)
         return fail("too large: " + SizeInWords(size) + ", at most " + SizeInWords(maxBytes));
     if (size == 0) {
@@ -96,22 +135,12 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8
         close(fd);
         return true;
     }
-#ifdef F_GETFL
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-#endif
     // One byte more than its size, to see a file that grows while it is read.
     bytes.resize(static_cast<size_t>(size) + 1);
     size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(std::string("cannot read: ") + std::strerror(errno));
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
+    std::string readWhy;
+    if (!ReadUpTo(fd, bytes, got, readWhy))
+        return fail(readWhy);
     close(fd);
     if (got != size) {
         bytes.clear();
@@ -120,4 +149,17 @@ bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8
     }
     bytes.resize(got);
     return true;
+}
+
+bool ReadFileStart(const std::string& path, size_t count, std::vector<uint8_t>& bytes,
+                   std::string& why) {
+    bytes.assign(count, 0);
+    uint64_t size = 0;
+    const int fd = OpenRegular(path, size, why);
+    size_t got = 0;
+    const bool ok = fd >= 0 && ReadUpTo(fd, bytes, got, why);
+    if (fd >= 0)
+        close(fd);
+    bytes.resize(ok ? got : 0);
+    return ok;
 }

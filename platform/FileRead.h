@@ -12,5 +12,10 @@
 bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
                    std::string& why, bool emptyIsFine = false);
 
+// Up to the first `count` bytes of `path`, opened and checked as above (any
+// size, an empty file fine).
+bool ReadFileStart(const std::string& path, size_t count, std::vector<uint8_t>& bytes,
+                   std::string& why);
+
 // "N MB" (or "N kB", "N bytes") for a reason.
 std::string SizeInWords(uint64_t bytes);

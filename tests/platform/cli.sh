@@ -43,6 +43,30 @@ for game in "$@"; do
   expect "$game" 2 - "^$name: --record: no/such/folder.txt: cannot write" --record no/such/folder.txt
   expect "$game" 2 - "cannot be used together" --record new.txt --replay rec_a.txt
 done
+# The files a run writes: a file that is not a recording or a digest log,
+# the recording replayed, or one file for both is refused before anything
+# starts (exit 2); an old recording or log is replaced only by a run that
+# started (here none does: no display, exit 1). Nothing is touched.
+printf '\x89PNG\r\n\x1a\n picture' >picture.png
+printf '1 0123456789abcdef\n2 fedcba9876543210\n' >old_digests.txt
+cp rec_a.txt old_rec.txt
+before=$(cat picture.png rec_a.txt old_rec.txt old_digests.txt | md5sum)
+for game in "$@"; do
+  name=$(basename "$game")
+  for option in --record --frame-digests; do
+    expect "$game" 2 - "^$name: $option: picture.png: exists and is neither a recording nor a digest log: it is left as it is" $option picture.png
+    expect "$game" 2 - "^$name: $option: /dev/full: exists and is not a regular file \(a device\)" $option /dev/full
+    expect "$game" 2 - "^$name: $option: \.: exists and is a folder" $option .
+  done
+  expect "$game" 2 - "^$name: --frame-digests: ./rec_a.txt: is the recording being replayed" --replay rec_a.txt --frame-digests ./rec_a.txt
+  expect "$game" 2 - "^$name: --record and --frame-digests name the same file, both.txt" --record both.txt --frame-digests "$work/both.txt"
+  [ -e both.txt ] && fail "$name: the refused run made both.txt"
+done
+[ "$(cat picture.png rec_a.txt old_rec.txt old_digests.txt | md5sum)" = "$before" ] ||
+  fail "a refused or failed start changed a file"
+leftovers=$(ls | grep -v -x -e picture.png -e rec_a.txt -e old_rec.txt -e old_digests.txt -e cut_b.txt -e out.txt -e err.txt)
+[ -z "$leftovers" ] || fail "files left behind: $leftovers"
+
 # Recordings of the other edition, or cut off, name the file and line.
 expect "$2" 2 - "^stgame_b: --replay: rec_a.txt:2: a recording of edition a; stgame_b plays edition b" --replay rec_a.txt
 expect "$1" 2 - "^stgame_a: --replay: cut_b.txt:2: a recording of edition b" --replay cut_b.txt

@@ -104,6 +104,18 @@ TEST(Pictures, LockPanelLeavesTheMiddleClearAndSitsOnTheSightFramesCorners) {
         for (int x = int(lock.left) + 80; x < lock.right - 80; ++x)
             tinted += sheet.Alpha(x, y) > 0;
     EXPECT_EQ(tinted, 0);
+    // The panel is drawn from 200 px left of the ship, whose centre keeps 24 px
+    // from either side of the 600 px screen: only its middle 48 columns show
+    // wherever the ship is, so its tag along the top stays inside them (the
+    // brackets' glow reaches 80 px in from the corners).
+    int outside = 0, tag = 0;
+    for (int y = int(lock.top); y < lock.top + 40; ++y)
+        for (int x = int(lock.left) + 90; x < lock.right - 90; ++x) {
+            const bool shown = x >= lock.left + 200 - 24 && x < lock.left + 200 + 24;
+            (shown ? tag : outside) += sheet.Alpha(x, y) > 0;
+        }
+    EXPECT_EQ(outside, 0) << "pixels of the tag that the screen's edge can cut off";
+    EXPECT_GT(tag, 0);
     // The first solid pixel of each cell's top-left corner, and of its bottom-right.
     auto corner = [&](const RectF& r, int sx, int sy) {
         const int x0 = sx > 0 ? int(r.left) : int(r.right) - 1,

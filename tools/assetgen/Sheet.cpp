@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Canvas.h"
@@ -15,6 +16,9 @@ const Rgb kLock = Hex(0xFF4A34);
 // The sight frame's corners lie this far inside its 400 x 300 cell; the lock
 // panel's brackets sit on the same corners.
 constexpr double kSightInset = 10;
+// Half the width of the lock tag, about the cells' middle: the part of the
+// panel that stays on the screen wherever the ship is, less a pixel.
+constexpr double kTagHalfWidth = 23;
 
 // Strokes the current path as a glowing HUD line. Clears the path.
 void HudStroke(cairo_t* cr, Rgb c, double width, double alpha) {
@@ -149,14 +153,17 @@ void DrawSightFrame(cairo_t* cr, double ox, double oy) {
                  y1 = oy + 300 - kSightInset;
     Brackets(cr, x0, y0, x1, y1, 44);
     HudStroke(cr, kHud, 1.6, 0.75);
-    // Scales along the top and bottom edges, finer toward the middle.
+    // Scales along the top and bottom edges, finer toward the middle; none
+    // over the lock tag at the top.
     for (int i = -6; i <= 6; ++i) {
         if (i == 0)
             continue;
         const double x = ox + 200 + i * 20;
         const double len = (i % 2 == 0) ? 7 : 4;
-        cairo_move_to(cr, x, y0 + 2);
-        cairo_line_to(cr, x, y0 + 2 + len);
+        if (std::abs(x - (ox + 200)) > kTagHalfWidth + 2) {
+            cairo_move_to(cr, x, y0 + 2);
+            cairo_line_to(cr, x, y0 + 2 + len);
+        }
         cairo_move_to(cr, x, y1 - 2);
         cairo_line_to(cr, x, y1 - 2 - len);
     }
@@ -188,25 +195,31 @@ void DrawSightFrame(cairo_t* cr, double ox, double oy) {
 // Drawn once for every locked target, often several deep, under the sight
 // frame: nothing inside, so the targets stay in view; red brackets on the
 // sight frame's own corners, longer than its green ones so both read, and a
-// small tag under its top edge.
+// tag under its top edge. The panel is drawn from 200 px left of the ship,
+// whose centre keeps 24 px from either side of the screen, so only its
+// middle 48 columns are on the screen wherever the ship is: the tag fits
+// there, LOCK over ON in bold letters on a dark plate that hides what
+// passes behind it.
 void DrawLockPanel(cairo_t* cr, double ox, double oy) {
     const double x0 = ox + kSightInset, y0 = oy + kSightInset, x1 = ox + 400 - kSightInset,
                  y1 = oy + 300 - kSightInset;
     Brackets(cr, x0, y0, x1, y1, 66);
     HudStroke(cr, kLock, 2.4, 0.95);
 
-    const double h = 10, sp = 3.5;
-    const double w = LetterWidth("LOCK ON", h, sp);
-    const double tx = ox + 200 - w / 2, ty = y0 + 10;
-    RoundRect(cr, tx - 7, ty - 5, w + 14, h + 10, 3);
-    cairo_set_line_width(cr, 1.0);
-    SetRgb(cr, kLock, 0.8);
+    const double cx = ox + 200;
+    RoundRect(cr, cx - kTagHalfWidth, oy + 3, 2 * kTagHalfWidth, 36, 3);
+    SetRgb(cr, Hex(0x0C0406), 0.88);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, 1.4);
+    SetRgb(cr, kLock, 0.95);
     cairo_stroke(cr);
-    LetterPath(cr, "LOCK ON", tx, ty, h, sp);
+    const double h = 10.5, sp = 2.6;
+    for (const auto& [text, top] : {std::pair{"LOCK", 8.5}, std::pair{"ON", 24.0}})
+        LetterPath(cr, text, cx - LetterWidth(text, h, sp) / 2, oy + top, h, sp);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    cairo_set_line_width(cr, 1.8);
-    SetRgb(cr, Hex(0xFF9A80), 1.0);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+    cairo_set_line_width(cr, 2.4);
+    SetRgb(cr, Hex(0xFFC0A8), 1.0);
     cairo_stroke(cr);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "app/KeyMap.h"
 #include "app/Page.h"
 #include "app/Paint.h"
 #include "game/World.h"
@@ -27,7 +28,30 @@ std::string Percent(int volume) {
     return "Volume " + std::to_string(volume) + " %";
 }
 
+constexpr uint32_t HelpAtStartMs = 12000;
+
 } // namespace
+
+std::string HelpText(bool paused) {
+    const KeyMap& map = ActiveKeyMap();
+    std::string text = "Keys\n";
+    const char* what[GameKeyCount] = {"left", "up", "right", "down", "fire (a volley a press)"};
+    for (int g = 0; g < GameKeyCount; ++g)
+        text += KeyNames(map, g) + ": " + what[g] + "\n";
+    text += "P or Pause: pause and resume\n"
+            "M: mute,  - and +: volume\n"
+            "F11 or Alt+Enter: fullscreen\n"
+            "F12: screenshot\n"
+#ifdef __EMSCRIPTEN__
+            "Esc: pause\n"
+#else
+            "Esc: quit\n"
+#endif
+            "F1: this help, on and off";
+    if (paused)
+        text += "\n\nPaused";
+    return text;
+}
 
 Comfort ComfortOf(const SDL_Keysym& key) {
     const bool alt = (key.mod & KMOD_ALT) != 0;
@@ -57,6 +81,8 @@ Comfort ComfortOf(const SDL_Keysym& key) {
             return Comfort::Fullscreen;
         case SDLK_F12:
             return Comfort::Screenshot;
+        case SDLK_F1:
+            return Comfort::Help;
         default:
             return Comfort::None;
     }
@@ -143,9 +169,40 @@ void Comforts::SetPaused(bool paused) {
     paused_ = paused;
     GamePaused.store(paused_ ? 1 : 0);
     audio_.SetPaused(paused_);
+    if (helpShown_) {
+        device_.SetNotice(Resting());
+        if (paused_)
+            Present();
+        return;
+    }
     Notice(paused_ ? "Paused" : "Resumed");
     if (paused_)
         noticeUntil_ = Forever;
+}
+
+std::string Comforts::Resting() const {
+    return helpShown_ ? HelpText(paused_) : paused_ ? "Paused" : "";
+}
+
+void Comforts::ShowHelp(bool on) {
+    helpShown_ = on;
+    helpUntil_ = 0;
+    noticeShown_ = false;
+    noticeUntil_ = Forever;
+    device_.SetNotice(Resting());
+    if (paused_)
+        Present();
+}
+
+void Comforts::ShowHelpAtStart() {
+    ShowHelp(true);
+    helpUntil_ = std::max<uint32_t>(1, SDL_GetTicks() + HelpAtStartMs);
+    SDL_AddTimer(HelpAtStartMs + 10, &EndNotice, nullptr);
+}
+
+void Comforts::GameKeyPressed() {
+    if (helpShown_ && helpUntil_ != 0)
+        ShowHelp(false);
 }
 
 void Comforts::ApplyLevel() {
@@ -176,11 +233,13 @@ void Comforts::Notice(const std::string& text) {
 }
 
 void Comforts::BeforeFrame() {
+    if (helpShown_ && helpUntil_ != 0 && static_cast<int32_t>(SDL_GetTicks() - helpUntil_) >= 0)
+        ShowHelp(false);
     if (noticeShown_ && noticeUntil_ != Forever &&
         static_cast<int32_t>(SDL_GetTicks() - noticeUntil_) >= 0) {
-        device_.SetNotice(paused_ ? "Paused" : "");
+        device_.SetNotice(Resting());
         noticeUntil_ = Forever;
-        noticeShown_ = paused_;
+        noticeShown_ = paused_ && !helpShown_;
     }
 }
 
@@ -251,6 +310,9 @@ bool Comforts::OnKeyDown(const SDL_KeyboardEvent& key) {
             break;
         case Comfort::Screenshot:
             TakeScreenshot();
+            break;
+        case Comfort::Help:
+            ShowHelp(!helpShown_);
             break;
     }
     return false;

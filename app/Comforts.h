@@ -14,7 +14,7 @@
 class RenderDevice;
 struct ImageFrame;
 
-enum class Comfort { None, Quit, Pause, Mute, VolumeDown, VolumeUp, Fullscreen, Screenshot };
+enum class Comfort { None, Quit, Pause, Mute, VolumeDown, VolumeUp, Fullscreen, Screenshot, Help };
 
 // The comfort a key stands for; None for the game's keys and all others.
 Comfort ComfortOf(const SDL_Keysym& key);
@@ -54,8 +54,18 @@ public:
     const Settings& Saved() const { return saved_; }
     void SaveNow() { Save(); }
 
+    // The keys over the game (F1), until F1 again; at a first start, until
+    // the first key or HelpAtStartMs.
+    void ShowHelp(bool on);
+    void ShowHelpAtStart();
+    bool HelpShown() const { return helpShown_; }
+    // A key that reaches the game: it closes the help of a first start.
+    void GameKeyPressed();
+
 private:
     void Notice(const std::string& text);
+    // What the notice band shows when no short notice is up.
+    std::string Resting() const;
     void ApplyLevel();
     void Save();
     void TakeScreenshot();
@@ -71,6 +81,8 @@ private:
     bool framed_ = false;           // and whether the window manager framed it
     bool paused_ = false;
     bool noticeShown_ = false;
+    bool helpShown_ = false;
+    uint32_t helpUntil_ = 0; // a first start's help, in SDL ticks; 0: until F1
     uint32_t noticeUntil_ = 0;
     bool saveFailureTold_ = false;
     ScreenshotSaver screenshots_; // last, so gone first: its worker ends before the rest
@@ -78,3 +90,7 @@ private:
 
 // The event that ends a notice while no frames run.
 extern uint32_t NoticeEvent;
+
+// The keys and what they do, as the help shows them: the game's five as the
+// key map has them, then the comforts.
+std::string HelpText(bool paused);

@@ -45,8 +45,9 @@ const CommandOption CommandOptions[] = {
              error = "'" + o.dataFolder + "' holds no images and sound folders";
          return error.empty();
      }},
-    {"--scale", "N", "open the window N times 600 x 720 (0.25 to 8, or auto to fit the "
-                     "display; remembered)",
+    {"--scale", "N",
+     "open the window N times 600 x 720 (0.25 to 8, or auto to fit the "
+     "display; remembered)",
      [](ShellOptions& o, std::string_view value, std::string& error) {
          if (!ParseScale(value, o.scale))
              error.assign("not auto or a scale from 0.25 to 8: ").append(value);
@@ -76,8 +77,8 @@ const CommandOption CommandOptions[] = {
          const char* end = value.data() + value.size();
          auto r = std::from_chars(value.data(), end, o.startAt);
          if (r.ec != std::errc() || r.ptr != end || o.startAt < 1 || o.startAt > MaxStartAt)
-             error = "not a frame from 1 to " + std::to_string(MaxStartAt) + ": " +
-                     std::string(value);
+             error =
+                 "not a frame from 1 to " + std::to_string(MaxStartAt) + ": " + std::string(value);
          return error.empty();
      }},
     {"--frame-digests", "FILE", "write each painted frame's digest to FILE, as stgame_trace does",
@@ -93,11 +94,22 @@ const char* ProgramName() {
 
 std::string UsageText() {
     return std::string("usage: ") + ProgramName() + " [OPTION]...\n" +
-        (ShellWorld().SecondEdition ? "VORTANIX, second edition: homing whips from the ship "
-                                      "destroy the enemies.\n"
-                                    : "VORTANIX, first edition: the ship's shots destroy the "
-                                      "enemies.\n") +
-        "\nOptions:\n" + OptionLines(CommandOptions, CommandOptionCount);
+           (ShellWorld().SecondEdition ? "VORTANIX, second edition: homing whips from the ship "
+                                         "destroy the enemies.\n"
+                                       : "VORTANIX, first edition: the ship's shots destroy the "
+                                         "enemies.\n") +
+           "\nOptions:\n" + OptionLines(CommandOptions, CommandOptionCount) +
+           "\nKeys:\n"
+           "  arrow keys            move (or the number pad's, NumLock off)\n"
+           "  space                 fire, one volley a press\n"
+           "  P or Pause            pause and resume\n"
+           "  M, - and +            mute, volume down and up\n"
+           "  F11 or Alt+Enter      fullscreen and back\n"
+           "  F12                   screenshot, into your pictures folder\n"
+           "  F1                    the keys over the game\n"
+           "  Esc                   quit\n"
+           "The five game keys can be changed in the [keys] section of settings.ini:\n"
+           "left, up, right, down and fire, each a list of key names (fire = Z, Space).\n";
 }
 
 std::string VersionText() {

@@ -52,18 +52,31 @@ bool ParseNumber(const std::string& v, double low, double high, double& out) {
 }
 
 // One line: "key = value", a comment, a [section] header or nothing.
-// False when the line is not understood; `key` names an unknown key.
-bool ParseLine(const std::string& raw, Settings& s, std::string& why) {
+// False when the line is not understood; `key` names an unknown key. The
+// [keys] section holds the key map; every other section, the rest.
+bool ParseLine(const std::string& raw, Settings& s, bool& inKeys, std::string& why) {
     const std::string line = Trim(raw);
-    if (line.empty() || line[0] == '#' || line[0] == ';' ||
-        (line.front() == '[' && line.back() == ']'))
+    if (line.empty() || line[0] == '#' || line[0] == ';')
         return true;
+    if (line.front() == '[' && line.back() == ']') {
+        inKeys = Trim(line.substr(1, line.size() - 2)) == "keys";
+        return true;
+    }
     const size_t eq = line.find('=');
     if (eq == std::string::npos) {
         why = "not a key = value line";
         return false;
     }
     const std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+    if (inKeys) {
+        for (int g = 0; g < GameKeyCount; ++g)
+            if (key == KeySettingNames[g]) {
+                s.keys[static_cast<size_t>(g)] = value;
+                return true;
+            }
+        why = "unknown game key \"" + key + "\" (left, up, right, down or fire)";
+        return false;
+    }
     double number = 0;
     if (key == "scale") {
         if (!ParseScale(value, s.scale)) {
@@ -93,6 +106,15 @@ bool ParseLine(const std::string& raw, Settings& s, std::string& why) {
     return true;
 }
 
+// Only the keys the player set: the rest keep following the defaults.
+std::string FormatKeys(const Settings& s) {
+    std::string text;
+    for (int g = 0; g < GameKeyCount; ++g)
+        if (!s.keys[static_cast<size_t>(g)].empty())
+            text += std::string(KeySettingNames[g]) + " = " + s.keys[static_cast<size_t>(g)] + "\n";
+    return text.empty() ? text : "\n[keys]\n" + text;
+}
+
 } // namespace
 
 bool ParseScale(std::string_view text, double& scale) {
@@ -118,10 +140,11 @@ Settings ParseSettings(const std::string& text, std::string& problem) {
     std::istringstream in(text);
     std::string line, why;
     int number = 0, bad = 0;
+    bool inKeys = false;
     while (std::getline(in, line)) {
         ++number;
         Settings before = s;
-        if (!ParseLine(line, s, why)) {
+        if (!ParseLine(line, s, inKeys, why)) {
             s = before;
             if (bad++ == 0)
                 problem = "line " + std::to_string(number) + ": " + why;
@@ -139,7 +162,7 @@ std::string FormatSettings(const Settings& s) {
     return std::string("# VORTANIX settings, rewritten by the game when they change\n") +
            "scale = " + scale + "\n" + "fullscreen = " + (s.fullscreen ? "1" : "0") + "\n" +
            "volume = " + std::to_string(s.volume) + "\n" + "muted = " + (s.muted ? "1" : "0") +
-           "\n";
+           "\n" + FormatKeys(s);
 }
 
 Settings LoadSettings(const std::string& path, std::string& problem) {

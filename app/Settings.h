@@ -6,11 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include <array>
+
+// The game's five keys as the [keys] section names them.
+constexpr int GameKeyCount = 5;
+constexpr const char* KeySettingNames[GameKeyCount] = {"left", "up", "right", "down", "fire"};
+
 struct Settings {
     double scale = 0; // 0: fit the display (1, or less on a small one)
     bool fullscreen = false;
     int volume = 100; // percent of the mixer's level, in VolumeStep steps
     bool muted = false;
+    // [keys]: the keyboard keys that play each game key, as written (empty:
+    // the defaults); the key map (app/KeyMap.h) reads them.
+    std::array<std::string, GameKeyCount> keys;
 };
 
 constexpr double MinScale = 0.25, MaxScale = 8;

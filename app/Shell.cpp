@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "app/EventLoop.h"
 #include "app/FrameClock.h"
 #include "app/Gamepad.h"
+#include "app/KeyMap.h"
 #include "app/Paint.h"
 #include "app/Recording.h"
 #include "app/RunFiles.h"
@@ -35,6 +37,7 @@
 #include "platform/RasteriserThreads.h"
 #include "platform/SdlMixer.h"
 #include "platform/Text.h"
+#include "platform/Utf8Path.h"
 #include "sound/DShowHLP.h"
 
 namespace {
@@ -129,6 +132,15 @@ void TellSettingsProblem(const std::string& path, const std::string& problem) {
     if (!problem.empty())
         std::fprintf(stderr, "stgame: %s: %s; defaults used for it\n", path.c_str(),
                      problem.c_str());
+}
+
+// The [keys] the player set, or the default keys with one line of why.
+void UseKeyMap(const std::string& path, const Settings& saved) {
+    std::string why;
+    SetActiveKeyMap(MakeKeyMap(saved.keys, why));
+    if (!why.empty())
+        std::fprintf(stderr, "stgame: %s: [keys] %s; the default keys are used\n", path.c_str(),
+                     why.c_str());
 }
 
 // Benchmark hook, not for players: VX_PROBE_FRAMES=N prints the steady clock
@@ -253,11 +265,14 @@ struct RunSettings {
     std::string path, problem;
     Settings saved;
     bool scaleGiven = false;
+    bool firstStart = false; // no settings file yet
 };
 
 RunSettings ReadSettings(const ShellOptions& options) {
     RunSettings s;
     s.path = SettingsPath();
+    std::error_code ec;
+    s.firstStart = !s.path.empty() && !std::filesystem::exists(Utf8Path(s.path), ec) && !ec;
     s.saved = LoadSettings(s.path, s.problem);
     s.scaleGiven = options.scale >= 0 && options.scale != s.saved.scale;
     if (options.scale >= 0)
@@ -314,6 +329,7 @@ int TellWindowFailures(OpenedWindow& w, const RunSettings& settings) {
         return StartupFailed("cannot make the drawing resources: " + w.faceError);
     }
     TellSettingsProblem(settings.path, settings.problem);
+    UseKeyMap(settings.path, settings.saved);
     if (!w.usable) {
         w.window.reset();
         return StartupFailed((w.opened ? "" : "cannot open the window: ") + w.glError +
@@ -407,9 +423,18 @@ int RunGame(const ShellOptions& options) {
     Comforts comforts(*window, audio, window->Handle(), settings.saved, settings.path,
                       options.fullscreen >= 0 ? options.fullscreen == 1
                                               : settings.saved.fullscreen);
-    if (settings.scaleGiven)
+    // A first start shows the keys, and is remembered as done; a replay is
+    // watched, not played, and a page lists the keys beside its canvas.
+#ifdef __EMSCRIPTEN__
+    const bool firstStart = false;
+#else
+    const bool firstStart = settings.firstStart && options.replay.empty();
+#endif
+    if (settings.scaleGiven || firstStart)
         comforts.SaveNow();
     comforts.ApplyAtStart();
+    if (firstStart)
+        comforts.ShowHelpAtStart();
 
     DShowPlayer sound;
     WindowContext context{*window, sound, Paints};

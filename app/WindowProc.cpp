@@ -4,6 +4,7 @@
 
 #include "app/Comforts.h"
 #include "app/Gamepad.h"
+#include "app/KeyMap.h"
 #include "app/Paint.h"
 #include "game/Keys.h"
 #include "game/World.h"
@@ -30,16 +31,11 @@ struct KeyCode {
     SDL_Keycode key;
     int vk;
 };
+// The game's five keys come from the key map; these are the others it knows.
 constexpr KeyCode NamedKeys[] = {
-    {SDLK_LEFT, VkLeft},       {SDLK_UP, VkUp},         {SDLK_RIGHT, VkRight},
-    {SDLK_DOWN, VkDown},       {SDLK_SPACE, VkSpace},   {SDLK_RETURN, VkReturn},
-    {SDLK_KP_ENTER, VkReturn}, {SDLK_ESCAPE, VkEscape},
-};
-constexpr KeyCode NumberPadArrows[] = {
-    {SDLK_KP_4, VkLeft},
-    {SDLK_KP_8, VkUp},
-    {SDLK_KP_6, VkRight},
-    {SDLK_KP_2, VkDown},
+    {SDLK_RETURN, VkReturn},
+    {SDLK_KP_ENTER, VkReturn},
+    {SDLK_ESCAPE, VkEscape},
 };
 
 // Keys pressed with Alt, and F10, are the system's (menu, close) and leave the
@@ -61,8 +57,11 @@ void OnKey(WindowContext& window, const SDL_KeyboardEvent& event) {
     if (window.keyboardIgnored || IsSystemKey(event.keysym) ||
         ComfortOf(event.keysym) != Comfort::None)
         return;
-    if (int vk = VirtualKeyOf(event.keysym))
+    if (int vk = VirtualKeyOf(event.keysym)) {
         SetKey(window, vk, event.type == SDL_KEYDOWN);
+        if (event.type == SDL_KEYDOWN && window.comforts)
+            window.comforts->GameKeyPressed();
+    }
 }
 
 // The made-up releases come in one run right before the focus loss, stamped
@@ -147,11 +146,9 @@ void DeliverWindowKey(WindowContext& window, int vk, bool down) {
 }
 
 int VirtualKeyOf(const SDL_Keysym& keysym) {
+    if (const int mapped = MappedKey(ActiveKeyMap(), keysym); mapped >= 0)
+        return mapped;
     const SDL_Keycode key = keysym.sym;
-    if ((keysym.mod & KMOD_NUM) == 0)
-        for (const KeyCode& arrow : NumberPadArrows)
-            if (arrow.key == key)
-                return arrow.vk;
     if (key >= SDLK_a && key <= SDLK_z)
         return 'A' + (key - SDLK_a);
     if (key >= SDLK_0 && key <= SDLK_9)

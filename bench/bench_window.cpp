@@ -127,11 +127,10 @@ int BusyRun(const std::filesystem::path& game, double seconds) {
     }
     const Jiffies before = OurProcessors();
     int fd = -1;
-    const pid_t pid =
-        Spawn({game.string()},
-              {"VX_PROBE_FRAMES=" + std::to_string(frames), "VX_TEST_GAMEPAD=" + pad,
-               "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"},
-              fd);
+    const pid_t pid = Spawn({game.string()},
+                            {"VX_PROBE_FRAMES=" + std::to_string(frames), "VX_TEST_GAMEPAD=" + pad,
+                             "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy"},
+                            fd);
     if (pid <= 0)
         return 2;
     std::vector<long long> at, began;

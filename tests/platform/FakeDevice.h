@@ -59,6 +59,8 @@ public:
         return ok;
     }
     void ForceLoss() override { lost = true; }
+    void SetNotice(std::string_view text) override { notice = text; }
+    std::string notice; // the band over the frame, as the comforts last set it
 
 private:
     void CheckLocked() {

@@ -39,6 +39,11 @@ not_same() { ! same "$@"; }
 # 432000, a few levels apart), while the next frame differs in most pixels.
 near() { [ "$("$compare" -fuzz 4% -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
 same() { [ "$("$compare" -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]; }
+# same_in A B AREA: the two are equal in AREA (WxH+X+Y).
+same_in() {
+  "$convert" "$work/$1.png" -crop "$3" +repage "$work/$1_in.png" &&
+    "$convert" "$work/$2.png" -crop "$3" +repage "$work/$2_in.png" && same "$1_in" "$2_in"
+}
 mean_of() { "$convert" "$work/$1.png" -crop "$2" +repage -format '%[fx:mean]' info:; }
 # Seconds of sound written so far: 44.1 kHz, 16-bit stereo.
 now_in_audio() { awk -v b="$(stat -c %s "$audio")" 'BEGIN{printf "%.3f", b / 176400}'; }
@@ -52,6 +57,13 @@ start
 if wid=$(poll 15 game_window); then
   check "the window opens at scale 1 on a 1280 x 1024 screen ($(geometry))" [ "$(geometry | cut -d+ -f1)" = 600x720 ]
   focus; sleep 1.2
+  # A first start shows the keys over the game: paused, F1 takes them away
+  # from the same frame.
+  xdotool key p; sleep 0.3; shot help_paused
+  xdotool key F1; sleep 0.3; shot help_closed
+  check "a first start shows the keys over the game, and F1 takes them away" not same help_paused help_closed
+  check "leaving the frame below them as it was" same_in help_paused help_closed 600x260+0+460
+  xdotool key p; sleep 1
   t_full=$(now_in_audio); sleep 1
   for _ in 1 2 3 4 5; do xdotool key minus; done
   t_half=$(now_in_audio); sleep 1

@@ -9,6 +9,7 @@
 
 #include "app/Comforts.h"
 #include "app/Gamepad.h"
+#include "app/KeyMap.h"
 #include "app/WindowProc.h"
 #include "game/World.h"
 #include "tests/platform/FakeDevice.h"
@@ -125,6 +126,36 @@ protected:
     WindowContext window{device, device.target, requests};
     std::filesystem::path dir;
 };
+
+// F1 shows the keys in force over the game and takes them away again; a short
+// notice covers the help only for its time; a first start's help goes with the
+// first game key. None of it reaches the key tables.
+TEST_F(ComfortsTest, HelpShowsTheKeysInForce) {
+    Frame();
+    Press(SDLK_F1);
+    EXPECT_TRUE(comforts.HelpShown());
+    EXPECT_NE(device.notice.find("Left, Keypad 4 (NumLock off): left"), std::string::npos)
+        << device.notice;
+    EXPECT_NE(device.notice.find("Space: fire"), std::string::npos) << device.notice;
+    Press(SDLK_p);
+    EXPECT_NE(device.notice.find("\n\nPaused"), std::string::npos) << device.notice;
+    Press(SDLK_p);
+    Press(SDLK_LEFT); // a game key leaves help asked for with F1 up
+    EXPECT_TRUE(comforts.HelpShown());
+    Press(SDLK_F1);
+    EXPECT_FALSE(comforts.HelpShown());
+    EXPECT_EQ(device.notice.find("Keys"), std::string::npos) << device.notice;
+
+    std::string why;
+    SetActiveKeyMap(MakeKeyMap({"", "", "", "", "Z"}, why));
+    comforts.ShowHelpAtStart();
+    EXPECT_NE(device.notice.find("Z: fire"), std::string::npos) << device.notice;
+    Press(SDLK_z);
+    EXPECT_FALSE(comforts.HelpShown());
+    SetActiveKeyMap(DefaultKeyMap());
+    for (int vk : {0x70, int{'P'}}) // F1's and P's codes
+        EXPECT_EQ(ShellWorld().KeyDown[vk], 0) << vk;
+}
 
 TEST_F(ComfortsTest, NoComfortKeyReachesTheKeyTables) {
     Frame();

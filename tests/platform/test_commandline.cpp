@@ -143,6 +143,9 @@ TEST(CommandLine, HelpListsEveryRow) {
         EXPECT_NE(help.find("  " + shown + " "), std::string::npos) << shown;
         EXPECT_NE(help.find(row.help), std::string::npos) << row.name;
     }
+    // And the keys, the help key and where to change them among them.
+    for (const char* key : {"arrow keys", "space", "F1 ", "F12", "Esc", "[keys]"})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
 }
 
 } // namespace

@@ -45,8 +45,8 @@ protected:
 TEST_F(SettingsFile, WhatIsSavedIsReadBack) {
     const Settings cases[] = {
         {},
-        {0.8, true, 30, true},
-        {2.5, false, 0, false},
+        {0.8, true, 30, true, {}},
+        {2.5, false, 0, false, {"A, Left", "", "", "", "Z"}},
     };
     for (const Settings& saved : cases) {
         std::string error, problem;
@@ -57,6 +57,7 @@ TEST_F(SettingsFile, WhatIsSavedIsReadBack) {
         EXPECT_EQ(read.fullscreen, saved.fullscreen);
         EXPECT_EQ(read.volume, saved.volume);
         EXPECT_EQ(read.muted, saved.muted);
+        EXPECT_EQ(read.keys, saved.keys);
     }
     // Nothing is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()),
@@ -96,6 +97,9 @@ TEST(SettingsText, DamageCostsOnlyWhatCannotBeRead) {
         {"volume=-5\n", 0, false, 100, "line 1: volume is not"},
         {"scale 2\n", 0, false, 100, "line 1: not a key = value line"},
         {std::string("scale=2\0\x01\xff", 10), 0, false, 100, "not a text file"},
+        // The key map's own section: only the game's five keys are known there.
+        {"[keys]\nfire = Z\n[display]\nscale = 2\n", 2, false, 100, ""},
+        {"[keys]\nscale = 2\n", 0, false, 100, "line 2: unknown game key \"scale\""},
     };
     for (const Case& c : cases) {
         std::string problem;
@@ -138,7 +142,7 @@ TEST_F(SettingsFile, TheNextSaveRemovesTheLeftoversOfKilledGames) {
     for (const std::string& name : {"settings.ini.tmp" + std::to_string(gone), living,
                                     std::string("settings.ini.tmpx"), std::string("other.tmp1")})
         std::ofstream(folder / name) << "scale = 2\n";
-    ASSERT_TRUE(SaveSettings(path, Settings{2, false, 40, false}, error)) << error;
+    ASSERT_TRUE(SaveSettings(path, Settings{2, false, 40, false, {}}, error)) << error;
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder))
         left.push_back(entry.path().filename().string());
@@ -164,7 +168,7 @@ bool AsPlainUser(Body body) {
 
 TEST_F(SettingsFile, AReadOnlyFolderFailsTheSaveAndKeepsTheOldFile) {
     std::string error, problem;
-    ASSERT_TRUE(SaveSettings(path, Settings{1.5, false, 50, false}, error));
+    ASSERT_TRUE(SaveSettings(path, Settings{1.5, false, 50, false, {}}, error));
     const fs::path folder = fs::path(path).parent_path();
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                           fs::perms::others_exec;
@@ -173,7 +177,7 @@ TEST_F(SettingsFile, AReadOnlyFolderFailsTheSaveAndKeepsTheOldFile) {
     fs::permissions(path, fs::perms::owner_read | fs::perms::others_read);
     EXPECT_TRUE(AsPlainUser([&] {
         std::string why;
-        const bool first = !SaveSettings(path, Settings{2, true, 10, true}, why);
+        const bool first = !SaveSettings(path, Settings{2, true, 10, true, {}}, why);
         return first && why.find("cannot write in " + folder.string()) == 0 &&
                // A folder that cannot be made at all.
                !SaveSettings((dir / "new" / "settings.ini").string(), Settings{}, why) &&

@@ -83,13 +83,14 @@ void RemoveEnemy(EnemySlot& enemy) {
     enemy.heading = 0;
 }
 
-void RunDebris(World& world, int slot, RenderTarget& target, SoundPlayer& sound) {
+namespace {
+
+// A row with a burst to run or a particle not known to be parked.
+[[gnu::noinline]] void RunRow(World& world, int slot, RenderTarget& target, SoundPlayer& sound) {
     EnemySlot& enemy = world.Enemies[slot];
     DebrisParticle(&row)[DebrisPerSlot] = world.Debris[slot];
     auto& parked = world.DebrisParked[slot];
     const bool bursting = enemy.hit > 0; // and hit only falls within the loop
-    if (!bursting && parked.AllParked())
-        return;
     const ShipBox ship = CurrentShipBox(world);
     // Whether particle j is parked after its run.
     auto fly = [&](int j) {
@@ -129,4 +130,13 @@ void RunDebris(World& world, int slot, RenderTarget& target, SoundPlayer& sound)
         parked.RunAll(run);
     else
         parked.RunUnparked(fly);
+}
+
+} // namespace
+
+// Most rows are wholly parked in most frames: they are told apart before the
+// row's run is set up.
+void RunDebris(World& world, int slot, RenderTarget& target, SoundPlayer& sound) {
+    if (world.Enemies[slot].hit > 0 || !world.DebrisParked[slot].AllParked())
+        RunRow(world, slot, target, sound);
 }

@@ -83,13 +83,16 @@ void RunRingShots(World& world, RenderTarget& target) {
         const bool inBand = enemy.state > 0 && enemy.y >= 150 && enemy.y <= 200;
         const int groups = i >= FirstSideRingSlot ? RingGroups : 3;
         auto& parked = world.RingShotsParked[i];
+        // The slot's row of each group, taken once: the run reaches no other.
+        EnemyShot* rows[RingGroups];
+        for (int g = 0; g < RingGroups; ++g)
+            rows[g] = world.RingShots[g][i];
         auto run = [&](int k) {
             const int j = k / RingGroups, g = k % RingGroups;
             if (g >= groups)
                 return true;
             const RingGroup& group = Groups[g];
-            return RunShot(world.RingShots[g][i][j], group, Steps.of[group.speed][j], enemy, inBand,
-                           target);
+            return RunShot(rows[g][j], group, Steps.of[group.speed][j], enemy, inBand, target);
         };
         if (inBand)
             parked.RunAll(run);

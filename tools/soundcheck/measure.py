@@ -92,9 +92,11 @@ def ebur128(x):
                               "ebur128=framelog=verbose", "-f", "null", "-"],
                              capture_output=True, text=True, errors="replace").stderr
     m, s = [], []
-    for mm, ss in re.findall(r"M:\s*(-?[\d.]+|-inf)\s+S:\s*(-?[\d.]+|-inf)", log):
-        m.append(float(mm))
-        s.append(float(ss))
+    # Over digital silence ffmpeg writes nan or -inf: no loudness, -120.
+    value = lambda v: -120.0 if v in ("nan", "-inf", "inf") else float(v)
+    for mm, ss in re.findall(r"M:\s*(-?[\d.]+|-?inf|nan)\s+S:\s*(-?[\d.]+|-?inf|nan)", log):
+        m.append(value(mm))
+        s.append(value(ss))
     return np.array(m), np.array(s)
 
 

@@ -12,7 +12,13 @@
 // more about the host than about the renderer.
 //
 //   bench_render [--frames N] [--repeat R] [--only TEXT] [--backdrop cpu|shader]
+//                [--drawable WxH] [--sweep STRIDE]
 //
+// --sweep times every STRIDE-th frame of both busy stages as it is drawn
+// (R repeats, default 3, each frame's median kept) rather than the heaviest
+// by draw count, and tells the worst frame of each edition with its number:
+// the frames whose cost is not in their draw count (the backdrop's lower
+// layer short of the top, say) show there.
 // --only times just the frames whose name holds TEXT (e.g. "a frame");
 // --backdrop shader draws the one-pass backdrop through its shader even
 // where the renderer would composite it on the CPU.
@@ -334,6 +340,55 @@ void Time(int repeat, Timing& timing, Draw draw, const char* counted, Between be
     timing.stolen = StolenPercent(before, OurProcessors());
 }
 
+// One edition's busy stage, every `stride`-th frame timed as it is drawn.
+struct Sweep {
+    std::vector<std::pair<double, long>> medians; // ms, frame
+};
+
+template <typename DrawFrameOf>
+Sweep SweepStage(bool secondEdition, long stride, int repeat, DrawFrameOf time) {
+    std::vector<KeyEvent> events;
+    std::string error;
+    if (!LoadKeyEvents((Root / "tests/inputs/busy.txt").string(), events, error)) {
+        std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        std::exit(2);
+    }
+    const auto world = std::make_unique<World>();
+    world->SecondEdition = secondEdition;
+    ResetGame(*world);
+    Sweep sweep;
+    CallLog rec;
+    size_t next = 0;
+    for (long n = 1; n <= StageFrames; ++n) {
+        DeliverKeyEvents(*world, events, next, n);
+        DrawFrame(*world, rec, rec);
+        if (n % stride != 0) {
+            rec.Clear();
+            continue;
+        }
+        const RecordedFrame frame = Recorded("", rec);
+        sweep.medians.emplace_back(time(frame, repeat), n);
+    }
+    return sweep;
+}
+
+void TellSweep(const char* edition, Sweep& sweep) {
+    auto& m = sweep.medians;
+    if (m.empty())
+        return;
+    std::sort(m.begin(), m.end());
+    auto at = [&](double q) {
+        return m[std::min(m.size() - 1, static_cast<size_t>(q * static_cast<double>(m.size())))]
+            .first;
+    };
+    std::printf("%s: %zu frames timed, median %.2f ms, p90 %.2f, p99 %.2f, worst %.2f ms at frame "
+                "%ld; next worst:",
+                edition, m.size(), at(0.5), at(0.9), at(0.99), m.back().first, m.back().second);
+    for (size_t i = 2; i <= 6 && i <= m.size(); ++i)
+        std::printf(" %ld (%.2f)", m[m.size() - i].second, m[m.size() - i].first);
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -342,6 +397,8 @@ int main(int argc, char** argv) {
     int repeat = 15;
     std::string only;
     bool shaderBackdrop = false;
+    long sweep = 0;
+    bool repeatGiven = false;
     // --drawable WxH: a fullscreen or scaled window's drawable, the play
     // area fitted into it between bars, as the window presents it.
     int drawableWidth = 600, drawableHeight = 720;
@@ -352,12 +409,16 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--frames"))
             keep = static_cast<size_t>(std::max(1, std::atoi(argv[i + 1])));
         else if (!std::strcmp(argv[i], "--repeat"))
-            repeat = std::max(1, std::atoi(argv[i + 1]));
+            repeat = std::max(1, std::atoi(argv[i + 1])), repeatGiven = true;
         else if (!std::strcmp(argv[i], "--only"))
             only = argv[i + 1];
         else if (!std::strcmp(argv[i], "--backdrop"))
             shaderBackdrop = !std::strcmp(argv[i + 1], "shader");
+        else if (!std::strcmp(argv[i], "--sweep"))
+            sweep = std::max(1L, std::atol(argv[i + 1]));
     }
+    if (sweep > 0 && !repeatGiven)
+        repeat = 3;
     std::vector<RecordedFrame> frames;
     frames.push_back(Synthetic(true, true));
     frames.push_back(Synthetic(true, false));
@@ -367,9 +428,9 @@ int main(int argc, char** argv) {
         return only.empty() || prefix.find(only) != std::string::npos ||
                only.compare(0, prefix.size(), prefix) == 0;
     };
-    if (wanted("a frame "))
+    if (sweep == 0 && wanted("a frame "))
         RecordHeaviest(false, keep, frames);
-    if (wanted("b frame "))
+    if (sweep == 0 && wanted("b frame "))
         RecordHeaviest(true, keep, frames);
 
     std::string error;
@@ -394,9 +455,6 @@ int main(int argc, char** argv) {
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 threads ? threads : "(all)", drawableWidth, drawableHeight, area.width,
                 area.height);
-    std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %8s %7s %6s %9s %7s\n", "frame", "glows",
-                "bitmap", "other", "prims", "batches", "best ms", "median ms", "worst ms", "cpu ms",
-                "serial", "steal", "cairo ms", "x cairo");
     auto draw = [&](const RecordedFrame& f) {
         context->Bind();
         renderer->BeginDraw(area, drawableWidth, drawableHeight);
@@ -409,6 +467,26 @@ int main(int argc, char** argv) {
     // first frames: none of them is timed.
     for (int warm = 0; warm < 8; ++warm)
         draw(frames.back());
+    if (sweep > 0) {
+        auto time = [&](const RecordedFrame& f, int repeats) {
+            Timing timing;
+            Time(
+                repeats, timing, [&] { draw(f); }, nullptr, [](int) {});
+            return timing.ms[timing.ms.size() / 2];
+        };
+        std::printf("every %ld%s frame of the busy stages, median of %d repeats\n", sweep,
+                    sweep == 1 ? "st" : "th", repeat);
+        for (bool second : {false, true}) {
+            if (!wanted(second ? "b frame " : "a frame "))
+                continue;
+            Sweep s = SweepStage(second, sweep, repeat, time);
+            TellSweep(second ? "edition b" : "edition a", s);
+        }
+        return 0;
+    }
+    std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %8s %7s %6s %9s %7s\n", "frame", "glows",
+                "bitmap", "other", "prims", "batches", "best ms", "median ms", "worst ms", "cpu ms",
+                "serial", "steal", "cairo ms", "x cairo");
     for (const RecordedFrame& f : frames) {
         if (f.name.find(only) == std::string::npos)
             continue;

@@ -220,6 +220,12 @@ void EndOnHangup() {
 // failure line says what matters.
 int StartVideo() {
     std::string error;
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+    // The game takes no text, so X's input method needs no compose table:
+    // libX11 reads the locale's (thousands of lines, a character at a time)
+    // at start-up unless told of another. One the player names is kept.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
     bool started = false, visible = false;
     for (int attempt = 0; attempt < 2 && !visible; ++attempt) {
         // A display that is named but refused the connection may only be busy:

@@ -96,12 +96,24 @@ void Band::PlayPluck(double t, int note, double bright, double pan, double gain)
     const double hz = MidiHz(note);
     Oscillator a(Wave::Saw, hz), b(Wave::Square, hz * 1.004, 0.2);
     Svf lp;
+    double carrier = 0, modulator = 0;
     for (size_t i = 0; i < Len(0.42); ++i) {
         const double u = i / double(kRate);
         if (i % 32 == 0)
             lp.Set(palette_.pluckCut + (1200 + 5200 * bright) * std::exp(-u / 0.07), 2.0);
-        const double v = lp.Run(a.Next() * 0.6 + b.Next() * 0.4).low * std::exp(-u / 0.16) *
-                         Fade(u, 0.42) * Soft(u, 0.002);
+        // An FM palette rings with the modulator's overtones instead: a tine
+        // at a ratio of 1, a bell at an inharmonic one; the brightness of a
+        // strike fades faster than the note.
+        double raw = 0;
+        if (palette_.fmRatio > 0) {
+            carrier += hz / kRate;
+            modulator += palette_.fmRatio * hz / kRate;
+            const double index = palette_.fmIndex * (0.5 + bright) * std::exp(-u / 0.09);
+            raw = std::sin(2 * M_PI * carrier + index * std::sin(2 * M_PI * modulator));
+        } else {
+            raw = a.Next() * 0.6 + b.Next() * 0.4;
+        }
+        const double v = lp.Run(raw).low * std::exp(-u / 0.16) * Fade(u, 0.42) * Soft(u, 0.002);
         Put(music, s + i, v * 0.16 * gain, pan);
         Put(delaySend, s + i, v * 0.09 * gain, pan);
     }

@@ -78,8 +78,9 @@ struct Palette {
     double subLevel;           // the bass's sub-octave
     Wave padWave;
     double padCut;
-    double pluckCut; // the plucks' resting cutoff
-    double leadTop;  // the lead's last low-pass
+    double pluckCut;         // the plucks' resting cutoff
+    double fmRatio, fmIndex; // plucks by FM at this ratio and depth; 0: saw and square
+    double leadTop;          // the lead's last low-pass
     std::vector<EqBand> tone;
 };
 

@@ -46,6 +46,8 @@ const Song& SongFor(int which) {
           Wave::Saw,
           1500,
           900,
+          0,
+          0,
           12000,
           {{EqBand::LowShelf, 140, -4, 0.7},
            {EqBand::HighShelf, 3000, 7, 0.7},
@@ -54,7 +56,8 @@ const Song& SongFor(int which) {
          0.0,
          23.5},
         // 1: C minor, 112 BPM, a swung half-time break, chord stabs, a square
-        // lead; warm and close: a presence lift, nothing above 7 kHz.
+        // lead, keys that ring like tines (FM at 1:1); warm and close: a
+        // presence lift, nothing above 7 kHz.
         {112,
          82.4,
          0.16,
@@ -89,7 +92,9 @@ const Song& SongFor(int which) {
           0.15,
           Wave::Square,
           1500,
-          500,
+          2500,
+          1.0,
+          1.6,
           5000,
           {{EqBand::LowShelf, 150, -4, 0.7},
            {EqBand::Bell, 1000, -2, 1.0},
@@ -102,7 +107,8 @@ const Song& SongFor(int which) {
         // at bar 37 and the last 22 s are a held anthem in A minor, as loud as
         // the rest, that leads into the first track mid-stage and lies under its
         // A minor opening at the wrap; only the last chord rings out. Hard
-        // and metallic: the low mids and 10 kHz scooped, 5 kHz and the air up.
+        // and metallic: bell arpeggios (FM at 3.5:1), the low mids and 10 kHz
+        // scooped, 5 kHz and the air up.
         {150,
          82.4,
          0.0,
@@ -128,7 +134,7 @@ const Song& SongFor(int which) {
            0.8, "F#m", 2, 3},
           {4, "D E Fmaj7 G", Kick | Snare | Hats | Bass | Pad | Arp | Roll, 0.6, "Am", 0, 0},
           {14, "Am Fmaj7 C G Am Fmaj7 Dm Em Am Fmaj7 C G Dm Am", Pad | Lead | Hold | Crash, 0.7,
-           "Am", 3, 0, 0.9}},
+           "Am", 3, 0, 1.05}},
          true,
          33,
          {0.12,
@@ -140,7 +146,9 @@ const Song& SongFor(int which) {
           0.08,
           Wave::Square,
           1500,
-          700,
+          3000,
+          3.5,
+          1.8,
           9000,
           {{EqBand::LowShelf, 150, -5, 0.7},
            {EqBand::Bell, 1500, -4, 1.0},

@@ -46,7 +46,9 @@ bool ReadPng(const std::string& path, Image& out) {
     return true;
 }
 
-double Linear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double Linear(double v) {
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
 
 // Relative luminance of an sRGB colour given as three bytes.
 double Luminance(const std::uint8_t* c) {
@@ -64,7 +66,9 @@ double Luminance(std::uint32_t rgb) {
     return Luminance(c);
 }
 
-double Contrast(double a, double b) { return (a + 0.05) / (b + 0.05); }
+double Contrast(double a, double b) {
+    return (a + 0.05) / (b + 0.05);
+}
 
 // Hue in degrees, saturation and value of a colour in 0 to 1.
 void Hsv(double r, double g, double b, double& h, double& s, double& v) {
@@ -217,8 +221,8 @@ void SheetReport(const Image& sheet) {
             }
         std::printf("spark %s: peak lum %.3f (magenta bullet %.3f), hue %.0f, nearest bullet hue "
                     "%.0f deg away, %d px lit (a ring bullet ~60)\n",
-                    spark == &SparkASprite ? "A" : "B", f.peakLum, Luminance(0xF000FF), f.hue,
-                    gap, lit);
+                    spark == &SparkASprite ? "A" : "B", f.peakLum, Luminance(0xF000FF), f.hue, gap,
+                    lit);
     }
     // The lock tag: whatever the panel holds along the middle of its top.
     const RectF& lock = LockPanelSprite;
@@ -244,8 +248,8 @@ void SheetReport(const Image& sheet) {
         };
         std::printf("lock tag: %d x %d px at %d..%d of the panel, mean opacity %.0f %%; shown "
                     "with the ship at x 24: %.0f %%, at 576: %.0f %%\n",
-                    u1 - u0, y1 - y0 + 1, u0, u1, 100 * alpha / 255 / ((x1 - x0 + 1) * (y1 - y0 + 1)),
-                    shown(24), shown(576));
+                    u1 - u0, y1 - y0 + 1, u0, u1,
+                    100 * alpha / 255 / ((x1 - x0 + 1) * (y1 - y0 + 1)), shown(24), shown(576));
     }
 }
 
@@ -438,8 +442,8 @@ enum Cover : std::uint8_t {
     kFighter = 64,
     kMedium = 128,
 };
-const char* const kCoverNames[] = {"debris", "sparks", "large craft", "sight", "ship/options",
-                                   "explosions", "fighters", "medium craft"};
+const char* const kCoverNames[] = {"debris",       "sparks",     "large craft", "sight",
+                                   "ship/options", "explosions", "fighters",    "medium craft"};
 constexpr int kCoverKinds = 8;
 
 struct RunFigures {
@@ -481,14 +485,13 @@ void MeasureFrame(const Image& sheet, const Image& frame, const std::vector<Call
             continue;
         std::fill(one.begin(), one.end(), 0);
         Footprint(sheet, c, 64, one);
-        const std::uint8_t kind = Same(c.src, ChunkSprite) ? kChunk
-                                  : Same(c.src, SparkASprite) || Same(c.src, SparkBSprite)
-                                      ? kSpark
-                                  : Same(c.src, ShipSprite) || Same(c.src, OptionSprite) ? kPlayer
+        const std::uint8_t kind = Same(c.src, ChunkSprite)                                 ? kChunk
+                                  : Same(c.src, SparkASprite) || Same(c.src, SparkBSprite) ? kSpark
+                                  : Same(c.src, ShipSprite) || Same(c.src, OptionSprite)   ? kPlayer
                                   : Same(c.src, SightFrameSprite) || Same(c.src, LockPanelSprite) ||
                                           Same(c.src, ReticleSprite)
                                       ? kSight
-                                  : Same(c.src, FighterSprite) ? kFighter
+                                  : Same(c.src, FighterSprite)      ? kFighter
                                   : c.src.bottom - c.src.top == 300 ? kMedium
                                                                     : kCraft;
         for (size_t i = 0; i < n; ++i)
@@ -557,9 +560,8 @@ void MeasureFrame(const Image& sheet, const Image& frame, const std::vector<Call
                     ++lines[size_t(y) * kW + x];
             });
     for (const Call& c : calls) {
-        if (c.kind != 'L' ||
-            std::find(std::begin(kBulletColours), std::end(kBulletColours), c.rgb) ==
-                std::end(kBulletColours))
+        if (c.kind != 'L' || std::find(std::begin(kBulletColours), std::end(kBulletColours),
+                                       c.rgb) == std::end(kBulletColours))
             continue;
         const double mx = (c.x0 + c.x1) / 2, my = (c.y0 + c.y1) / 2;
         if (mx < 0 || mx >= kW || my < 0 || my >= kH)
@@ -619,7 +621,8 @@ void RunReport(const std::string& label, const RunFigures& f) {
         const auto open = f.openBullets.find(rgb);
         const std::vector<double> none;
         const std::vector<double>& o = open != f.openBullets.end() ? open->second : none;
-        std::printf(" | %11zu  %6.2f:1  %6.1f %% |", o.size(), Quantile(o, 0.05), ShareBelow(o, 3.0));
+        std::printf(" | %11zu  %6.2f:1  %6.1f %% |", o.size(), Quantile(o, 0.05),
+                    ShareBelow(o, 3.0));
         if (auto low = f.lowCover.find(rgb); low != f.lowCover.end())
             for (int k : low->second)
                 std::printf(" %5d", k);

@@ -63,8 +63,12 @@ if [ -f "$out/.complete" ]; then # another run built it while we waited
 fi
 
 # The private apt configuration: Debian's archives of the system's own lists,
-# as deb-src, with lists and downloads of its own.
+# as deb-src, with lists and downloads of its own. It is shared by every
+# target, whose builds may run at once: its own lock guards it while it is
+# written and while apt uses it.
 apt_dir=$cache/cross/apt
+exec 8>"$cache/cross/apt.lock"
+flock 8
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d"
 have() { compgen -G "$1" >/dev/null; } # does the pattern match a file?
 {
@@ -93,10 +97,12 @@ Dir::Cache "$apt_dir/cache";
 APT::Sandbox::User "$(id -un)";
 EOF
 export APT_CONFIG=$apt_dir/apt.conf
+flock -u 8
 
 # Downloaded sources are kept: a recipe change rebuilds without the network.
 fetch() { # src ver; sets dir
   dir=$cache/sources/$1_$2
+  flock 8
   if [ ! -f "$dir/.complete" ]; then
     if [ -z "${apt_updated:-}" ]; then
       echo "cross: reading Debian's source lists" >&2
@@ -129,6 +135,7 @@ fetch() { # src ver; sets dir
     echo "$1=$want" >"$dir/fetched"
     touch "$dir/.complete"
   fi
+  flock -u 8
 }
 
 unpack() { # dir dest

@@ -122,6 +122,14 @@ def touch_play(url):
         rec = read_file(browser, "/run.rec") or ""
         volleys = len(re.findall(r"^\d+ down 32$", rec, re.M))
         check("touch: two taps, two presses of the space bar", volleys == 2, "%d" % volleys)
+        # Turned on its side: as tall as the screen, the thumbs either side.
+        browser.call("Emulation.setDeviceMetricsOverride", width=844, height=390,
+                     deviceScaleFactor=1, mobile=True)
+        time.sleep(0.3)
+        box = browser.evaluate("(() => { const r = document.getElementById('canvas')"
+                               ".getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()")
+        check("touch: on its side, the play area as tall as the phone, 5:6",
+              abs(box[3] - 390) < 1 and abs(box[2] - 325) < 1, box)
     finally:
         browser.close()
 

@@ -121,8 +121,10 @@ void Replay(const RecordedFrame& f, RenderTarget& r) {
     }
 }
 
-// The `keep` frames of a whole stage with the most drawing, per edition.
-void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>& out) {
+// A whole busy stage of one edition: each frame's drawing, as `rec` logged
+// it, handed to `frameDrawn(n, rec)`, which clears the log.
+template <typename FrameDrawn>
+void PlayBusyStage(bool secondEdition, FrameDrawn frameDrawn) {
     std::vector<KeyEvent> events;
     std::string error;
     if (!LoadKeyEvents((Root / "tests/inputs/busy.txt").string(), events, error)) {
@@ -132,12 +134,19 @@ void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>&
     const auto world = std::make_unique<World>();
     world->SecondEdition = secondEdition;
     ResetGame(*world);
-    std::vector<RecordedFrame> best;
     CallLog rec;
     size_t next = 0;
     for (long n = 1; n <= StageFrames; ++n) {
         DeliverKeyEvents(*world, events, next, n);
         DrawFrame(*world, rec, rec);
+        frameDrawn(n, rec);
+    }
+}
+
+// The `keep` frames of a whole stage with the most drawing, per edition.
+void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>& out) {
+    std::vector<RecordedFrame> best;
+    PlayBusyStage(secondEdition, [&](long n, CallLog& rec) {
         RecordedFrame frame =
             Recorded(std::string(secondEdition ? "b" : "a") + " frame " + std::to_string(n), rec);
         if (best.size() < keep || frame.draws > best.back().draws) {
@@ -148,7 +157,7 @@ void RecordHeaviest(bool secondEdition, size_t keep, std::vector<RecordedFrame>&
                 return x.draws > y.draws;
             });
         }
-    }
+    });
     out.insert(out.end(), best.begin(), best.end());
 }
 
@@ -347,28 +356,15 @@ struct Sweep {
 
 template <typename DrawFrameOf>
 Sweep SweepStage(bool secondEdition, long stride, int repeat, DrawFrameOf time) {
-    std::vector<KeyEvent> events;
-    std::string error;
-    if (!LoadKeyEvents((Root / "tests/inputs/busy.txt").string(), events, error)) {
-        std::fprintf(stderr, "bench_render: %s\n", error.c_str());
-        std::exit(2);
-    }
-    const auto world = std::make_unique<World>();
-    world->SecondEdition = secondEdition;
-    ResetGame(*world);
     Sweep sweep;
-    CallLog rec;
-    size_t next = 0;
-    for (long n = 1; n <= StageFrames; ++n) {
-        DeliverKeyEvents(*world, events, next, n);
-        DrawFrame(*world, rec, rec);
+    PlayBusyStage(secondEdition, [&](long n, CallLog& rec) {
         if (n % stride != 0) {
             rec.Clear();
-            continue;
+            return;
         }
         const RecordedFrame frame = Recorded("", rec);
         sweep.medians.emplace_back(time(frame, repeat), n);
-    }
+    });
     return sweep;
 }
 

@@ -11,7 +11,9 @@
 
 namespace {
 
-const Rgb kHud = Hex(0x58FFC8);
+// Dimmer than the ship it flies in front of, so the ship stays the brightest
+// thing in that part of the screen.
+const Rgb kHud = Hex(0x2E9C7C);
 const Rgb kLock = Hex(0xFF4A34);
 // The sight frame's corners lie this far inside its 400 x 300 cell; the lock
 // panel's brackets sit on the same corners.

@@ -181,6 +181,12 @@
     },
   };
   canvas.addEventListener("webglcontextlost", e => e.preventDefault());
+  // The data package's loader throws when its download fails: the game would
+  // wait for it for ever.
+  window.addEventListener("error", e => {
+    if (!panelShown && window.Module && !Module.calledRun && /vortanix\.data/.test(e.message || ""))
+      showPanel("The game could not load", "vortanix.data: " + e.message.replace(/^.*?Error: /, ""));
+  });
   setInterval(logIntervals, 10000);
 
   window.vxPage = { canvas: canvas, stage: stage, frameHooks: frameHooks, version: version };

@@ -3,7 +3,7 @@ edition kept over a reload; the touch controls and a scripted gamepad steering
 and firing, the frames' digests those of the keys they delivered as the
 native trace tool makes them; installable (no installability errors), and
 offline: a new version played whole on the next load, then a reload with the
-network cut playing from the service worker's copy.
+network cut playing from the service worker's copy; a missing data package told in the page.
 
 usage: app_test.py SITE CHROMIUM ASSETS TRACE_PROGRAM [SHOTS_FOLDER]"""
 import os
@@ -248,6 +248,23 @@ def offline(folder):
         server.close()
 
 
+def missing_data(folder):
+    """The data package gone from the server: the page says so."""
+    os.unlink(os.path.join(folder, "vortanix.data"))
+    server = Server(folder)
+    browser = Browser(chromium, 600, 760)
+    try:
+        browser.open(server.url + "index.html")
+        shown = wait_for(lambda: browser.evaluate(
+            "document.getElementById('caption').textContent"), 20)
+        text = browser.evaluate("document.getElementById('text').textContent")
+        check("no data package: the page says it could not load",
+              shown == "The game could not load" and "vortanix.data" in text, "%r %r" % (shown, text))
+    finally:
+        browser.close()
+        server.close()
+
+
 server = Server(site)
 copy = tempfile.mkdtemp(prefix="vx-site-")
 try:
@@ -256,6 +273,7 @@ try:
     gamepad_play(server.url + "index.html")
     shutil.copytree(site, copy, dirs_exist_ok=True)
     offline(copy)
+    missing_data(copy)
 finally:
     server.close()
     shutil.rmtree(copy, ignore_errors=True)

@@ -3,7 +3,8 @@ edition kept over a reload; the touch controls and a scripted gamepad steering
 and firing, the frames' digests those of the keys they delivered as the
 native trace tool makes them; installable (no installability errors), and
 offline: a new version played whole on the next load, then a reload with the
-network cut playing from the service worker's copy; a missing data package told in the page.
+network cut playing from the service worker's copy; a missing data package
+told in the page.
 
 usage: app_test.py SITE CHROMIUM ASSETS TRACE_PROGRAM [SHOTS_FOLDER]"""
 import os

@@ -43,6 +43,8 @@ PAD = """
                              pad.timestamp += 1; },
       stick(x, y) { pad.axes = [x, y, 0, 0]; pad.timestamp += 1; },
       plug() { const e = new Event("gamepadconnected"); e.gamepad = pad; window.dispatchEvent(e); },
+      unplug() { pad.connected = false; navigator.getGamepads = () => [null, null, null, null];
+                 const e = new Event("gamepaddisconnected"); e.gamepad = pad; window.dispatchEvent(e); },
     };
   })();
 """
@@ -104,8 +106,12 @@ def touch_play(url):
         # The stick: lands at (80, 700), pushed 45 px left (past the dead
         # zone), held; fire tapped twice by the other thumb meanwhile.
         # (Chromium ends the touches a touchEnd names, all when it names none.)
-        stick, pushed, button = (80, 700), (35, 700), (330, 700)
+        # First a nudge inside the dead zone (15 of 56 px), which holds no key.
+        stick, nudged, pushed, button = (80, 700), (65, 700), (35, 700), (330, 700)
         touch(browser, "touchStart", {0: stick})
+        touch(browser, "touchMove", {0: nudged})
+        time.sleep(0.3)
+        pushed_at = browser.evaluate("vxFrame")
         touch(browser, "touchMove", {0: pushed})
         for _ in range(2):
             time.sleep(0.3)
@@ -121,6 +127,10 @@ def touch_play(url):
         check("touch: the page neither scrolls nor zooms", page_scroll == [0, 0, 1], page_scroll)
         compare_run(browser, "touch", {37, 32})
         rec = read_file(browser, "/run.rec") or ""
+        lefts = [int(f) for f in re.findall(r"^(\d+) down 37$", rec, re.M)]
+        check("touch: a nudge inside the dead zone holds no arrow",
+              lefts and lefts[0] > pushed_at and not re.search(r"down (38|39|40)$", rec, re.M),
+              "left from frame %s, pushed after %d" % (lefts, pushed_at))
         volleys = len(re.findall(r"^\d+ down 32$", rec, re.M))
         check("touch: two taps, two presses of the space bar", volleys == 2, "%d" % volleys)
         # Turned on its side: as tall as the screen, the thumbs either side.
@@ -137,7 +147,8 @@ def touch_play(url):
 
 def gamepad_play(url):
     """A scripted gamepad: the d-pad's right and the stick's up steer, the
-    south button fires, delivered as the desktop's pads deliver them."""
+    south button fires, delivered as the desktop's pads deliver them; pulled
+    out, what it held is let go."""
     browser = Browser(chromium, 600, 760)
     try:
         browser.open(url, RECORDED + PAD)
@@ -146,9 +157,15 @@ def gamepad_play(url):
         time.sleep(0.3)
         browser.evaluate("vxPad.set(15, false); vxPad.stick(0, -0.9); vxPad.set(0, true); 0")
         time.sleep(0.3)
-        browser.evaluate("vxPad.stick(0, 0); vxPad.set(0, false); 0")
+        browser.evaluate("vxPad.stick(0, 0); vxPad.set(0, false); vxPad.set(14, true); 0")
         time.sleep(0.3)
-        compare_run(browser, "gamepad", {39, 38, 32})
+        # Pulled out with the d-pad's left held: its key goes up.
+        browser.evaluate("vxPad.unplug(); 0")
+        time.sleep(0.3)
+        compare_run(browser, "gamepad", {39, 38, 32, 37})
+        rec = read_file(browser, "/run.rec") or ""
+        check("gamepad: pulled out, its held key goes up", re.search(r"^\d+ up 37$", rec, re.M),
+              rec.splitlines()[-3:])
         # No touch screen here: no touch controls, until the page is touched.
         hidden = browser.evaluate("getComputedStyle(document.getElementById('touch')).display")
         check("no touch controls without a touch screen", hidden == "none", hidden)

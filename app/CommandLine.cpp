@@ -8,7 +8,7 @@
 #include "app/Paint.h"
 #include "app/Settings.h"
 #include "game/World.h"
-#include "tools/trace/Trace.h"
+#include "recording/InputFile.h"
 
 #ifndef VX_VERSION
 #error "build with VX_VERSION set to the project's version"

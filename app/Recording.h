@@ -1,6 +1,5 @@
-// Recordings of a run's input, in the trace tool's input format (so that
-// stgame_trace --input replays them headless), and what the window does with
-// them: record, replay, and log each painted frame's digest.
+// What the window does with recordings: replays one, and logs each painted
+// frame's digest.
 #pragma once
 
 #include <cstdio>
@@ -12,36 +11,9 @@
 #include "app/Paint.h"
 #include "app/WindowProc.h"
 #include "game/World.h"
-#include "tools/trace/Recorder.h"
-#include "tools/trace/Tee.h"
-#include "tools/trace/Trace.h"
-
-struct Recording {
-    std::vector<KeyEvent> events; // in delivery order
-    long frames = 0;              // the run's last frame
-    long startAt = 1;             // the first frame shown (RecordingHeader)
-};
-
-// Reads a recording made by this edition. False with "FILE:LINE: why" when it
-// is not a recording, was made by the other edition, was cut off, or holds a
-// bad line. `warning` tells of a recording from another version.
-bool LoadRecording(const std::string& path, Recording& recording, std::string& error,
-                   std::string& warning);
-
-// Writes every change of the keyboard tables as an input line, flushed at once.
-class InputRecorder final : public KeyEventSink {
-public:
-    ~InputRecorder() override;
-    // Writes the header, for a run whose first frame shown is `startAt`;
-    // false with the reason when the file cannot be written.
-    bool Open(const std::string& path, long startAt, std::string& error);
-    void KeyChanged(int vk, bool down) override;
-    // Writes the end line: the run's last frame.
-    void Close();
-
-private:
-    std::FILE* file_ = nullptr;
-};
+#include "recording/Recording.h"
+#include "recording/Tee.h"
+#include "recording/TraceRecorder.h"
 
 // The window's side of a replay and of the digest log.
 class FrameLog final : public FrameObserver {

@@ -8,7 +8,7 @@
 #include "app/CommandLine.h"
 #include "platform/FileRead.h"
 #include "platform/Utf8Path.h"
-#include "tools/trace/Trace.h"
+#include "recording/InputFile.h"
 
 namespace {
 

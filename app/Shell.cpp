@@ -187,7 +187,8 @@ int OpenRunFiles(const ShellOptions& options, InputRecorder& recorder, FrameLog&
     if (!options.replay.empty()) {
         Recording recording;
         std::string warning;
-        if (!LoadRecording(options.replay, recording, fileError, warning))
+        if (!LoadRecording(options.replay, ShellWorld(), ProgramName(), recording, fileError,
+                           warning))
             return badFile("--replay: " + fileError);
         if (!warning.empty())
             std::fprintf(stderr, "%s: --replay: %s\n", ProgramName(), warning.c_str());
@@ -388,7 +389,7 @@ void TearDown(std::unique_ptr<GameWindow>& window) {
 int RunGame(const ShellOptions& options) {
     // While this is the only thread.
     ChooseSoftwareRasteriserThreads();
-    InputRecorder recorder;
+    InputRecorder recorder(ShellWorld());
     FrameLog frames;
     if (const int code = OpenRunFiles(options, recorder, frames); code != Continue)
         return code;

@@ -8,6 +8,7 @@
 
 #include "app/FrameClock.h"
 #include "app/Paint.h"
+#include "game/Keys.h"
 #include "gfx/Device.h"
 #include "platform/HeldKeys.h"
 #include "sound/DShowHLP.h"
@@ -24,13 +25,6 @@ bool PostPaintEvent();
 // The virtual-key code of a key, 0 for keys the tables do not track. The
 // number pad's arrows steer while NumLock is off.
 int VirtualKeyOf(const SDL_Keysym& key);
-
-// Told of every change that a key event makes to the keyboard tables.
-class KeyEventSink {
-public:
-    virtual ~KeyEventSink() = default;
-    virtual void KeyChanged(int vk, bool down) = 0;
-};
 
 class Comforts;
 class Gamepads;

@@ -18,9 +18,9 @@
 #include "game/Frame.h"
 #include "game/World.h"
 #include "gfx/Draw.h"
+#include "recording/Unseen.h"
 #include "sound/SoundPlayer.h"
 #include "tools/trace/Trace.h"
-#include "tools/trace/Unseen.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/World.h"
-#include "tools/trace/FloatText.h"
+#include "recording/FloatText.h"
 #include "tools/trace/Trace.h"
 
 namespace {

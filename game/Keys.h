@@ -25,3 +25,10 @@ void DeliverKey(World& world, int vk, KeyAction action);
 
 // True once per press: KeyDown is 1 and KeyLatch is 0; then latches the key.
 bool KeyPressedOnce(World& world, int vk);
+
+// Told of every change that a key event makes to the keyboard tables.
+class KeyEventSink {
+public:
+    virtual ~KeyEventSink() = default;
+    virtual void KeyChanged(int vk, bool down) = 0;
+};

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "tools/trace/FloatText.h"
+#include "recording/FloatText.h"
 
 namespace {
 

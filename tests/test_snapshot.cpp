@@ -7,7 +7,7 @@
 
 #include "game/Frame.h"
 #include "game/World.h"
-#include "tools/trace/Recorder.h"
+#include "recording/TraceRecorder.h"
 #include "tools/trace/Trace.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/CommandLine.h"
 #include "app/Recording.h"
 #include "game/World.h"
 
@@ -32,7 +33,7 @@ protected:
 
 TEST_F(RecordingTest, WhatIsRecordedReadsBack) {
     {
-        InputRecorder recorder;
+        InputRecorder recorder(ShellWorld());
         std::string error;
         ASSERT_TRUE(recorder.Open(path, 1, error)) << error;
         ShellWorld().FrameCount = 0;
@@ -50,7 +51,8 @@ TEST_F(RecordingTest, WhatIsRecordedReadsBack) {
     }
     Recording recording;
     std::string error, warning;
-    ASSERT_TRUE(LoadRecording(path, recording, error, warning)) << error;
+    ASSERT_TRUE(LoadRecording(path, ShellWorld(), ProgramName(), recording, error, warning))
+        << error;
     EXPECT_EQ(warning, "");
     EXPECT_EQ(recording.frames, 99);
     ASSERT_EQ(recording.events.size(), 4u);
@@ -64,7 +66,7 @@ TEST_F(RecordingTest, WhatIsRecordedReadsBack) {
 // have no such line and start at frame 1.
 TEST_F(RecordingTest, StartAtIsRecordedInTheHeader) {
     {
-        InputRecorder recorder;
+        InputRecorder recorder(ShellWorld());
         std::string error;
         ASSERT_TRUE(recorder.Open(path, 500, error)) << error;
         ShellWorld().FrameCount = 499; // fast-forwarded
@@ -77,7 +79,8 @@ TEST_F(RecordingTest, StartAtIsRecordedInTheHeader) {
                     "\n# start-at 500\n500 down 32\n# frames 600\n");
     Recording recording;
     std::string error, warning;
-    ASSERT_TRUE(LoadRecording(path, recording, error, warning)) << error;
+    ASSERT_TRUE(LoadRecording(path, ShellWorld(), ProgramName(), recording, error, warning))
+        << error;
     EXPECT_EQ(recording.startAt, 500);
     EXPECT_EQ(recording.frames, 600);
     ASSERT_EQ(recording.events.size(), 1u);
@@ -123,12 +126,13 @@ TEST_F(RecordingTest, BadRecordingsNameFileAndLine) {
         Write(c.text);
         Recording recording;
         std::string error, warning;
-        EXPECT_FALSE(LoadRecording(path, recording, error, warning));
+        EXPECT_FALSE(LoadRecording(path, ShellWorld(), ProgramName(), recording, error, warning));
         EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
     }
     Recording recording;
     std::string error, warning;
-    EXPECT_FALSE(LoadRecording(path + ".missing", recording, error, warning));
+    EXPECT_FALSE(
+        LoadRecording(path + ".missing", ShellWorld(), ProgramName(), recording, error, warning));
     EXPECT_NE(error.find(".missing: cannot open"), std::string::npos) << error;
 }
 
@@ -138,7 +142,8 @@ TEST_F(RecordingTest, OtherVersionsAndWindowsLineEndsAreRead) {
     ShellWorld().SecondEdition = true;
     Recording recording;
     std::string error, warning;
-    ASSERT_TRUE(LoadRecording(path, recording, error, warning)) << error;
+    ASSERT_TRUE(LoadRecording(path, ShellWorld(), ProgramName(), recording, error, warning))
+        << error;
     EXPECT_EQ(recording.frames, 3);
     EXPECT_NE(warning.find("recorded by version 0.9"), std::string::npos) << warning;
 }

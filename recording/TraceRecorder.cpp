@@ -1,4 +1,4 @@
-#include "tools/trace/Recorder.h"
+#include "recording/TraceRecorder.h"
 
 #include <charconv>
 #include <cmath>

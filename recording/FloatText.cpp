@@ -1,7 +1,7 @@
 // Shortest digits by the Ryu method (exact integer arithmetic on the rounding
 // interval of the float), then the layout to_chars chooses: fixed notation
 // unless scientific notation is strictly shorter.
-#include "tools/trace/FloatText.h"
+#include "recording/FloatText.h"
 
 #include <cstdint>
 #include <cstring>

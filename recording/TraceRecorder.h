@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gfx/Draw.h"
+#include "recording/FloatText.h"
 #include "sound/SoundPlayer.h"
-#include "tools/trace/FloatText.h"
 
 class TraceRecorder final : public RenderTarget, public SoundPlayer {
 public:

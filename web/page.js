@@ -119,10 +119,11 @@
   button.hidden = !document.fullscreenEnabled;
   button.addEventListener("click", () => askFullscreen(!document.fullscreenElement));
   // Esc pauses the game (its own key) and leaves fullscreen, as the browser
-  // does; F11 asks for the stage rather than the browser's own fullscreen.
+  // does; F1, F11 and F12 are the game's (help, the stage's fullscreen, the
+  // frame's picture), not the browser's.
   window.addEventListener("keydown", e => {
     if (e.key === "Escape") leaveFullscreen();
-    if (e.key === "F11" || e.key === "F12") e.preventDefault();
+    if (e.key === "F1" || e.key === "F11" || e.key === "F12") e.preventDefault();
   }, true);
 
   // Paint times, for anyone who wants the interval: window.vxPaints.

@@ -1,5 +1,6 @@
 #include "app/WindowProc.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/Comforts.h"
@@ -53,15 +54,41 @@ void SetKey(WindowContext& window, int vk, bool down) {
         window.keyEvents->KeyChanged(vk, down);
 }
 
+// A key in doubt since the focus-in is settled by its next event: an
+// auto-repeat says it was held all along (it stays down, its latch as it
+// was); a press that is no repeat was let go while away and pressed anew,
+// and counts as a press of its own.
+void SettleDoubt(WindowContext& window, int vk, bool down) {
+    auto it = std::find(window.inDoubt.begin(), window.inDoubt.end(), vk);
+    if (it == window.inDoubt.end())
+        return;
+    window.inDoubt.erase(it);
+    if (down && !window.keyRepeated(vk))
+        SetKey(window, vk, false);
+}
+
 void OnKey(WindowContext& window, const SDL_KeyboardEvent& event) {
     if (window.keyboardIgnored || IsSystemKey(event.keysym) ||
         ComfortOf(event.keysym) != Comfort::None)
         return;
     if (int vk = VirtualKeyOf(event.keysym)) {
+        SettleDoubt(window, vk, event.type == SDL_KEYDOWN);
         SetKey(window, vk, event.type == SDL_KEYDOWN);
         if (event.type == SDL_KEYDOWN && window.comforts)
             window.comforts->GameKeyPressed();
     }
+}
+
+// A key held all along repeats within a few tens of milliseconds; one that
+// has not by then was let go while away.
+constexpr Uint32 DoubtMs = 300;
+
+void ReleaseKeysLongInDoubt(WindowContext& window, Uint32 now) {
+    if (window.inDoubt.empty() || static_cast<Sint32>(now - window.doubtSince) < Sint32{DoubtMs})
+        return;
+    for (int vk : window.inDoubt)
+        SetKey(window, vk, false);
+    window.inDoubt.clear();
 }
 
 // The made-up releases come in one run right before the focus loss, stamped
@@ -82,14 +109,23 @@ void ApplyHeldUps(WindowContext& window, const SDL_Event* next) {
 // A key that stayed down over the focus loss but is no longer held, on the
 // keyboard or a pad, was let go while another window had the keys: it counts
 // as released now. One still held stays down, its latch as it was, so the
-// space bar held all along fires no second volley.
-void ReleaseKeysLetGoWhileAway(WindowContext& window, SDL_Window* sdlWindow) {
+// space bar held all along fires no second volley. Where the system cannot
+// be asked, the keys wait in doubt for their next event.
+void ReleaseKeysLetGoWhileAway(WindowContext& window, SDL_Window* sdlWindow, Uint32 now) {
     if (window.keyboardIgnored)
         return;
     if (window.gamepads)
         window.gamepads->Update(window);
     int count = 0;
     const Uint8* state = window.keyboardState(sdlWindow, &count);
+    window.inDoubt.clear();
+    if (!state) {
+        for (int vk = 1; vk < 256; ++vk)
+            if (ShellWorld().KeyDown[vk] && !(window.gamepads && window.gamepads->Holds(vk)))
+                window.inDoubt.push_back(vk);
+        window.doubtSince = now;
+        return;
+    }
     bool held[256] = {};
     const Uint16 mod = static_cast<Uint16>(SDL_GetModState());
     for (int scancode = 0; state && scancode < count; ++scancode) {
@@ -115,9 +151,11 @@ void OnWindowEvent(WindowContext& window, const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
             WindowInactive.store(1);
+            window.inDoubt.clear(); // down until the next focus-in says
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            ReleaseKeysLetGoWhileAway(window, SDL_GetWindowFromID(event.windowID));
+            ReleaseKeysLetGoWhileAway(window, SDL_GetWindowFromID(event.windowID),
+                                      event.timestamp);
             WindowInactive.store(0);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -165,6 +203,7 @@ Dispatch WndProc(WindowContext& window, const SDL_Event& event) {
         return Dispatch::Continue;
     }
     ApplyHeldUps(window, &event);
+    ReleaseKeysLongInDoubt(window, event.common.timestamp);
     if (event.type == SDL_QUIT)
         return Dispatch::Quit;
     if (event.type == PaintEvent) {

@@ -43,6 +43,12 @@ struct WindowContext {
     // Key-ups not yet applied: SDL makes up a release of every held key just
     // before it reports a focus loss, and only the next event tells.
     std::vector<SDL_KeyboardEvent> heldUps = {};
+    // Where nothing says at focus-in which keys are held (the browser), the
+    // keys down when the focus went wait for their next event, from then.
+    std::vector<int> inDoubt = {};
+    Uint32 doubtSince = 0;
+    // LastKeyDownRepeated in the game; tests put their own here.
+    bool (*keyRepeated)(int vk) = &LastKeyDownRepeated;
     // Pause, volume, fullscreen and the like; their keys never reach the tables.
     Comforts* comforts = nullptr;
     Gamepads* gamepads = nullptr;

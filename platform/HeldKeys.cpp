@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <iterator>
 
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#elif defined(_WIN32)
 #include <windows.h>
 #elif defined(SDL_VIDEO_DRIVER_X11) && !defined(__EMSCRIPTEN__)
 #include <X11/XKBlib.h>
@@ -98,20 +100,49 @@ bool AskWindows(SDL_Window* window) {
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
+// The page's own listener, ahead of SDL's (capturing, on the window): the
+// repeat flag of each key's last key-down, by its key code, which for the
+// keys the game reads is their virtual-key code.
+EM_JS(void, WatchKeyRepeats, (), {
+    if (window.vxKeyRepeats)
+        return;
+    window.vxKeyRepeats = new Uint8Array(256);
+    window.addEventListener("keydown", e => {
+        if (e.keyCode > 0 && e.keyCode < 256)
+            window.vxKeyRepeats[e.keyCode] = e.repeat ? 1 : 0;
+    }, true);
+});
+EM_JS(int, KeyRepeated, (int vk), { return window.vxKeyRepeats ? window.vxKeyRepeats[vk] : 0; });
+#endif
+
 } // namespace
 
-// The browser tells a page nothing of keys pressed before it had the focus:
-// there the game has SDL's state, which the focus loss emptied.
 const Uint8* HeldKeyboardState([[maybe_unused]] SDL_Window* window, int* count) {
     std::fill(std::begin(Held), std::end(Held), 0);
-    bool asked = false;
+    *count = 0;
 #if defined(VX_HELD_X11)
-    asked = AskX(window);
+    if (!AskX(window))
+        return window ? nullptr : SDL_GetKeyboardState(count);
 #elif defined(_WIN32)
-    asked = AskWindows(window);
-#endif
-    if (!asked)
+    if (!AskWindows(window))
         return SDL_GetKeyboardState(count);
+#else
+#ifdef __EMSCRIPTEN__
+    WatchKeyRepeats(); // from the first focus-in (the window shown) on
+#endif
+    if (window)
+        return nullptr;
+    return SDL_GetKeyboardState(count);
+#endif
     *count = SDL_NUM_SCANCODES;
     return Held;
+}
+
+bool LastKeyDownRepeated([[maybe_unused]] int vk) {
+#ifdef __EMSCRIPTEN__
+    return vk > 0 && vk < 256 && KeyRepeated(vk) != 0;
+#else
+    return false;
+#endif
 }

@@ -40,9 +40,10 @@ SDL_Event Window(Uint8 what, Uint32 time = 0) {
     return event;
 }
 
-SDL_Event Paint() {
+SDL_Event Paint(Uint32 time = 0) {
     SDL_Event event{};
     event.type = PaintEvent;
+    event.common.timestamp = time;
     return event;
 }
 
@@ -51,6 +52,24 @@ Uint8 HeldKeys[SDL_NUM_SCANCODES];
 const Uint8* HeldKeyState(SDL_Window*, int* count) {
     *count = SDL_NUM_SCANCODES;
     return HeldKeys;
+}
+
+// Where the system cannot be asked (the browser): no state, and the page's
+// repeat flag of each key's last key-down.
+const Uint8* NoKeyState(SDL_Window*, int* count) {
+    *count = 0;
+    return nullptr;
+}
+bool PageSaysRepeat = false;
+bool PageRepeat(int) {
+    return PageSaysRepeat;
+}
+
+int FlyingShots() {
+    int n = 0;
+    for (const ShotSlot& s : ShellWorld().PlayerShots)
+        n += s.state > 0;
+    return n;
 }
 
 struct KeyLog final : KeyEventSink {
@@ -197,6 +216,51 @@ TEST_F(WindowProcTest, AKeyLetGoWhileAwayIsReleasedAtFocusIn) {
     EXPECT_EQ(ShellWorld().KeyLatch[37], 0);
     EXPECT_EQ(ShellWorld().KeyDown[38], 1);
     EXPECT_EQ(log.changes, "37v 38v 37^ ");
+}
+
+// Where nothing can be asked, the keys down when the focus went stay down
+// until their next event settles them: an auto-repeat (held all along: no
+// second volley), a press that is no repeat (let go while away and pressed
+// anew: a volley of its own), or a wait with no repeat (let go while away).
+TEST_F(WindowProcTest, WithoutAskingKeysWaitInDoubtForTheirNextEvent) {
+    window.keyboardState = &NoKeyState;
+    window.keyRepeated = &PageRepeat;
+    struct Case {
+        const char* what;
+        SDL_Event next;
+        bool repeat;
+        int down, latch; // the space bar's, after `next` and a frame
+        const char* changes;
+    } cases[] = {
+        {"an auto-repeat", Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, false, 1020), true, 1, 1,
+         "32v "},
+        {"a new press", Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, false, 1020), false, 1, 1,
+         "32v 32^ 32v "},
+        {"a release", Key(SDL_KEYUP, SDLK_SPACE, KMOD_NONE, false, 1020), false, 0, 0,
+         "32v 32^ "},
+        {"nothing for 400 ms", Paint(1400), false, 0, 0, "32v 32^ "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.changes.clear();
+        Send(Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, false, 100));
+        Send(Paint());
+        ASSERT_EQ(ShellWorld().KeyLatch[32], 1);
+        Send(Key(SDL_KEYUP, SDLK_SPACE, KMOD_NONE, false, 500));
+        Send(Window(SDL_WINDOWEVENT_FOCUS_LOST, 500));
+        Send(Window(SDL_WINDOWEVENT_FOCUS_GAINED, 1000));
+        EXPECT_EQ(ShellWorld().KeyDown[32], 1) << "in doubt, still down";
+        PageSaysRepeat = c.repeat;
+        Send(c.next);
+        const int shots = FlyingShots();
+        Send(Paint(1030)); // a release waits for the next event
+        EXPECT_EQ(FlyingShots() > shots, std::string(c.what) == "a new press") << "a volley";
+        EXPECT_EQ(ShellWorld().KeyDown[32], c.down);
+        EXPECT_EQ(ShellWorld().KeyLatch[32], c.latch);
+        EXPECT_EQ(log.changes, c.changes);
+        Send(Key(SDL_KEYUP, SDLK_SPACE, KMOD_NONE, false, 2000));
+        Send(Paint());
+    }
 }
 
 // A release the player made stays a release: before the next paint, and

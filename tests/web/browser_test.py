@@ -111,16 +111,16 @@ def linux_frame(edition, frame):
             return Picture(f.read())
 
 
-def shot_pixels(png, ship_left):
+def shot_pixels(png, ship_left, top=0):
     """A shot is a pair of bright green lines 10 pixels left and right of the
     ship's centre, rising from it: the bright green pixels of each of the two
     strips above the ship where they fly (wide enough for the ship's place
-    as found)."""
+    as found), from row `top` down."""
     counts = []
     for side in (-10, 10):
         centre = ship_left + SHIP_W // 2 + side
         n = 0
-        for y in range(0, SHIP_Y + 10):
+        for y in range(top, SHIP_Y + 10):
             for x in range(max(0, centre - 7), min(png.width, centre + 8)):
                 r, g, b = png.pixel(x, y)
                 n += g > 230 and r < 64 and b < 64
@@ -298,6 +298,28 @@ try:
         check("space fires (the shot's two lines above the ship)",
               min(before) < 15 and min(after) >= 15,
               "%s -> %s, press %d" % (before, after, attempt + 1))
+
+        # Held across a focus loss: the page cannot ask which keys are down
+        # when the focus is back, but the key's next key-down is marked as
+        # the system's repeat, so the space bar held all along fires no
+        # second volley: no pair of lines in the 200 rows above the ship,
+        # which its first volley has left by then (a whip may cross one).
+        browser.key("keyDown", " ", "Space", 32)
+        for _ in range(10):
+            time.sleep(0.1)
+            browser.key("keyDown", " ", "Space", 32, repeat=True)
+        browser.evaluate("window.dispatchEvent(new FocusEvent('blur')); 0")
+        time.sleep(0.3)
+        browser.evaluate("window.dispatchEvent(new FocusEvent('focus')); 0")
+        back = browser.evaluate("vxFrame")
+        for _ in range(3):
+            time.sleep(0.05)
+            browser.key("keyDown", " ", "Space", 32, repeat=True)
+        _, again = canvas_grab(browser, back + 6, "held_over_blur")
+        browser.key("keyUp", " ", "Space", 32)
+        held = shot_pixels(again, x, SHIP_Y - 200) if again else None
+        check("space held across a focus loss fires no second volley",
+              held is not None and min(held) < 15, "shot pixels %s" % held)
 
         # Ten seconds of paints, as the page logs them (it keeps the last 500
         # to 1000, so they are picked by their time).

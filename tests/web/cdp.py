@@ -148,10 +148,12 @@ class Browser:
                                       for a in e["params"]["args"]))
         return lines
 
-    def key(self, kind, key, code, vk):
+    def key(self, kind, key, code, vk, repeat=False):
+        """repeat: a key-down of the system's auto-repeat (the DOM's e.repeat)."""
         text = " " if key == " " else ""
         self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code,
-                  windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk, text=text if kind == "keyDown" else "")
+                  windowsVirtualKeyCode=vk, nativeVirtualKeyCode=vk, autoRepeat=repeat,
+                  text=text if kind == "keyDown" else "")
 
     def screenshot(self, clip):
         """The pixels inside clip (x, y, width, height in CSS pixels) as a PNG image."""

@@ -1,20 +1,11 @@
 #include "app/Recording.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 #include "game/Frame.h"
 
-FrameLog::~FrameLog() {
-    if (digests_)
-        std::fclose(digests_);
-}
-
 bool FrameLog::OpenDigests(const std::string& path, std::string& error) {
-    digests_ = std::fopen(path.c_str(), "wb");
-    if (!digests_)
-        error = path + ": cannot write: " + std::strerror(errno);
-    return digests_ != nullptr;
+    return digests_.Open("--frame-digests", path, error);
 }
 
 void FrameLog::SkipToStart() {
@@ -25,29 +16,30 @@ void FrameLog::SkipToStart() {
 void FrameLog::BeforeFrame(int32_t frame) {
     if (replay_)
         DeliverKeyEvents(ShellWorld(), replay_->events, next_, frame);
-    if (digests_) {
+    if (digests_.IsOpen()) {
         recorder_.BeginFrame(frame, ShellWorld().StageTime);
     }
 }
 
 RenderTarget& FrameLog::Target(RenderTarget& device) {
-    if (!digests_)
+    if (!digests_.IsOpen())
         return device;
     target_.emplace(device, recorder_);
     return *target_;
 }
 
 SoundPlayer& FrameLog::Sound(SoundPlayer& sound) {
-    if (!digests_)
+    if (!digests_.IsOpen())
         return sound;
     sound_.emplace(sound, recorder_);
     return *sound_;
 }
 
 void FrameLog::AfterFrame(int32_t frame) {
-    if (!digests_)
+    if (!digests_.IsOpen())
         return;
-    std::fprintf(digests_, "%ld %016llx\n", static_cast<long>(frame),
-                 static_cast<unsigned long long>(recorder_.Digest()));
-    std::fflush(digests_);
+    char line[48];
+    std::snprintf(line, sizeof line, "%ld %016llx\n", static_cast<long>(frame),
+                  static_cast<unsigned long long>(recorder_.Digest()));
+    digests_.Line(line);
 }

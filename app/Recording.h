@@ -18,13 +18,15 @@
 // The window's side of a replay and of the digest log.
 class FrameLog final : public FrameObserver {
 public:
-    ~FrameLog() override;
     void Replay(Recording recording) { replay_ = std::move(recording); }
     // Runs a replay's frames before its first shown one, unseen.
     void SkipToStart();
     // Each painted frame's "<n> <digest>" line, as stgame_trace writes it.
+    // The log grows beside its name, which it replaces when closed.
     bool OpenDigests(const std::string& path, std::string& error);
-    bool Active() const { return replay_ || digests_; }
+    // Puts the digest log in place; false when it could not be written (told).
+    bool CloseDigests() { return !digests_.IsOpen() || digests_.Close(); }
+    bool Active() const { return replay_ || digests_.IsOpen(); }
 
     void BeforeFrame(int32_t frame) override;
     RenderTarget& Target(RenderTarget& device) override;
@@ -35,7 +37,7 @@ public:
 private:
     std::optional<Recording> replay_;
     size_t next_ = 0;
-    std::FILE* digests_ = nullptr;
+    RunFile digests_;
     TraceRecorder recorder_{false}; // digests only
     std::optional<TeeTarget> target_;
     std::optional<TeeSound> sound_;

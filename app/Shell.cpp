@@ -456,6 +456,9 @@ int RunGame(const ShellOptions& options) {
     context.keyboardIgnored = !options.replay.empty();
     if (const int code = PlayUntilClosed(window, context); code != Continue)
         return code;
+    // The run has started and ended: its files replace the old ones now.
+    const bool recorded = recorder.Close();
+    const bool logged = frames.CloseDigests();
     TearDown(window);
-    return 0;
+    return recorded && logged ? 0 : 1;
 }

@@ -113,37 +113,28 @@ bool LoadRecording(const std::string& path, const World& world, const char* prog
     return true;
 }
 
-InputRecorder::~InputRecorder() {
-    Close();
-}
-
 bool InputRecorder::Open(const std::string& path, long startAt, std::string& error) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        error = path + ": cannot write: " + std::strerror(errno);
+    if (!file_.Open("--record", path, error))
         return false;
-    }
-    std::fprintf(file_, "%s\n# edition %s\n# version %s\n", RecordingMagic, EditionLetter(world_),
-                 VX_VERSION);
+    std::string header = std::string(RecordingMagic) + "\n# edition " + EditionLetter(world_) +
+                         "\n# version " VX_VERSION "\n";
     if (startAt > 1)
-        std::fprintf(file_, "# start-at %ld\n", startAt);
-    std::fflush(file_);
+        header += "# start-at " + std::to_string(startAt) + "\n";
+    file_.Line(header);
     return true;
 }
 
 // The change takes effect in the next frame the window runs.
 void InputRecorder::KeyChanged(int vk, bool down) {
-    if (!file_)
+    if (!file_.IsOpen())
         return;
-    std::fprintf(file_, "%ld %s %d\n", static_cast<long>(world_.FrameCount) + 1,
-                 down ? "down" : "up", vk);
-    std::fflush(file_);
+    file_.Line(std::to_string(static_cast<long>(world_.FrameCount) + 1) +
+               (down ? " down " : " up ") + std::to_string(vk) + "\n");
 }
 
-void InputRecorder::Close() {
-    if (!file_)
-        return;
-    std::fprintf(file_, "# frames %ld\n", static_cast<long>(world_.FrameCount));
-    std::fclose(file_);
-    file_ = nullptr;
+bool InputRecorder::Close() {
+    if (!file_.IsOpen())
+        return true;
+    file_.Line("# frames " + std::to_string(static_cast<long>(world_.FrameCount)) + "\n");
+    return file_.Close();
 }

@@ -9,6 +9,7 @@
 
 #include "game/Keys.h"
 #include "recording/InputFile.h"
+#include "recording/RunFile.h"
 
 struct Recording {
     std::vector<KeyEvent> events; // in delivery order
@@ -23,20 +24,21 @@ struct Recording {
 bool LoadRecording(const std::string& path, const World& world, const char* program,
                    Recording& recording, std::string& error, std::string& warning);
 
-// Writes every change of the keyboard tables as an input line, flushed at once.
+// Writes every change of the keyboard tables as an input line, flushed at
+// once, into a RunFile: the recording replaces its name only when closed.
 class InputRecorder final : public KeyEventSink {
 public:
     // Of the run `world` plays: its edition, and each change's frame.
     explicit InputRecorder(const World& world) : world_(world) {}
-    ~InputRecorder() override;
     // Writes the header, for a run whose first frame shown is `startAt`;
     // false with the reason when the file cannot be written.
     bool Open(const std::string& path, long startAt, std::string& error);
     void KeyChanged(int vk, bool down) override;
-    // Writes the end line: the run's last frame.
-    void Close();
+    // Writes the end line, the run's last frame, and puts the recording in
+    // place of its name. False when it could not be written (told).
+    bool Close();
 
 private:
     const World& world_;
-    std::FILE* file_ = nullptr;
+    RunFile file_;
 };

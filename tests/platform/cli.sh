@@ -40,7 +40,7 @@ for game in "$@"; do
   expect "$game" 2 - "^usage: $name" --help --bogus
   expect "$game" 2 - "unknown option 'extra'" extra
   expect "$game" 2 - "^$name: --replay: nothing.txt: cannot open" --replay nothing.txt
-  expect "$game" 2 - "^$name: --record: no/such/folder.txt: cannot write" --record no/such/folder.txt
+  expect "$game" 2 - "^$name: --record: cannot write no/such/folder.txt: No such file or directory" --record no/such/folder.txt
   expect "$game" 2 - "cannot be used together" --record new.txt --replay rec_a.txt
 done
 # The files a run writes: a file that is not a recording or a digest log,
@@ -61,6 +61,7 @@ for game in "$@"; do
   expect "$game" 2 - "^$name: --frame-digests: ./rec_a.txt: is the recording being replayed" --replay rec_a.txt --frame-digests ./rec_a.txt
   expect "$game" 2 - "^$name: --record and --frame-digests name the same file, both.txt" --record both.txt --frame-digests "$work/both.txt"
   [ -e both.txt ] && fail "$name: the refused run made both.txt"
+  expect "$game" 1 - "no display" --record old_rec.txt --frame-digests old_digests.txt
 done
 [ "$(cat picture.png rec_a.txt old_rec.txt old_digests.txt | md5sum)" = "$before" ] ||
   fail "a refused or failed start changed a file"

@@ -2,6 +2,8 @@
 // foreign recording is refused naming its file and line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,11 +45,13 @@ TEST_F(RecordingTest, WhatIsRecordedReadsBack) {
         recorder.KeyChanged(37, false);
         ShellWorld().FrameCount = 99;
         recorder.KeyChanged(32, false); // after the last paint, before the close
-        // Flushed as it goes: all there before the end line.
-        std::ifstream in(path);
+        // Flushed as it goes, beside the name: all there before the end line.
+        std::ifstream in(path + ".tmp" + std::to_string(getpid()));
         std::string text((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(text, "# VORTANIX input recording\n# edition a\n# version " VX_VERSION
                         "\n1 down 37\n42 down 32\n42 up 37\n100 up 32\n");
+        EXPECT_FALSE(std::filesystem::exists(path)) << "in place only when closed";
+        EXPECT_TRUE(recorder.Close());
     }
     Recording recording;
     std::string error, warning;
@@ -72,6 +76,7 @@ TEST_F(RecordingTest, StartAtIsRecordedInTheHeader) {
         ShellWorld().FrameCount = 499; // fast-forwarded
         recorder.KeyChanged(32, true);
         ShellWorld().FrameCount = 600;
+        EXPECT_TRUE(recorder.Close());
     }
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), {});

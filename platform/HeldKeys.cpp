@@ -26,22 +26,43 @@ void MarkKey(SDL_Keycode key) {
         Held[scancode] = 1;
 }
 
-// The keysym of a key's first level as SDL's keycode; 0 for keys the game
-// never reads. Printable Latin-1 keysyms are their characters, as SDL's
-// keycodes are.
+// The keysym of a key's first level as SDL's keycode, for the keys a player
+// may play with; 0 for others. Printable Latin-1 keysyms are their
+// characters, as SDL's keycodes are.
 SDL_Keycode KeycodeOfKeysym(KeySym sym) {
     if (sym >= 0x20 && sym <= 0x7e)
         return static_cast<SDL_Keycode>(sym >= 'A' && sym <= 'Z' ? sym - 'A' + 'a' : sym);
+    if (sym >= XK_F1 && sym <= XK_F12)
+        return static_cast<SDL_Keycode>(SDLK_F1 + (sym - XK_F1));
+    if (sym >= XK_KP_1 && sym <= XK_KP_9)
+        return static_cast<SDL_Keycode>(SDLK_KP_1 + (sym - XK_KP_1));
     struct Pair {
         KeySym sym;
         SDL_Keycode key;
     };
+    // The number pad's keys as NumLock off names them are its digits still.
     static const Pair pairs[] = {
-        {XK_Left, SDLK_LEFT},       {XK_Up, SDLK_UP},          {XK_Right, SDLK_RIGHT},
-        {XK_Down, SDLK_DOWN},       {XK_Return, SDLK_RETURN},  {XK_KP_Enter, SDLK_KP_ENTER},
-        {XK_Escape, SDLK_ESCAPE},   {XK_KP_Left, SDLK_KP_4},   {XK_KP_Up, SDLK_KP_8},
-        {XK_KP_Right, SDLK_KP_6},   {XK_KP_Down, SDLK_KP_2},   {XK_KP_4, SDLK_KP_4},
-        {XK_KP_8, SDLK_KP_8},       {XK_KP_6, SDLK_KP_6},      {XK_KP_2, SDLK_KP_2},
+        {XK_Left, SDLK_LEFT},         {XK_Up, SDLK_UP},
+        {XK_Right, SDLK_RIGHT},       {XK_Down, SDLK_DOWN},
+        {XK_Return, SDLK_RETURN},     {XK_Escape, SDLK_ESCAPE},
+        {XK_Tab, SDLK_TAB},           {XK_BackSpace, SDLK_BACKSPACE},
+        {XK_Caps_Lock, SDLK_CAPSLOCK}, {XK_Insert, SDLK_INSERT},
+        {XK_Delete, SDLK_DELETE},     {XK_Home, SDLK_HOME},
+        {XK_End, SDLK_END},           {XK_Prior, SDLK_PAGEUP},
+        {XK_Next, SDLK_PAGEDOWN},     {XK_Shift_L, SDLK_LSHIFT},
+        {XK_Shift_R, SDLK_RSHIFT},    {XK_Control_L, SDLK_LCTRL},
+        {XK_Control_R, SDLK_RCTRL},   {XK_Alt_L, SDLK_LALT},
+        {XK_Alt_R, SDLK_RALT},        {XK_Super_L, SDLK_LGUI},
+        {XK_Super_R, SDLK_RGUI},      {XK_KP_Enter, SDLK_KP_ENTER},
+        {XK_KP_0, SDLK_KP_0},         {XK_KP_Insert, SDLK_KP_0},
+        {XK_KP_End, SDLK_KP_1},       {XK_KP_Down, SDLK_KP_2},
+        {XK_KP_Next, SDLK_KP_3},      {XK_KP_Left, SDLK_KP_4},
+        {XK_KP_Begin, SDLK_KP_5},     {XK_KP_Right, SDLK_KP_6},
+        {XK_KP_Home, SDLK_KP_7},      {XK_KP_Up, SDLK_KP_8},
+        {XK_KP_Prior, SDLK_KP_9},     {XK_KP_Delete, SDLK_KP_PERIOD},
+        {XK_KP_Decimal, SDLK_KP_PERIOD}, {XK_KP_Add, SDLK_KP_PLUS},
+        {XK_KP_Subtract, SDLK_KP_MINUS}, {XK_KP_Multiply, SDLK_KP_MULTIPLY},
+        {XK_KP_Divide, SDLK_KP_DIVIDE},
     };
     for (const Pair& p : pairs)
         if (p.sym == sym)
@@ -65,27 +86,48 @@ bool AskX(SDL_Window* window) {
 #endif
 
 #ifdef _WIN32
-// SDL's keycode as the system's virtual key, for the keys the game reads.
+// SDL's keycode as the system's virtual key, for the keys a player may play
+// with; 0 for others.
 int VirtualKeyOfKeycode(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z)
         return 'A' + (key - SDLK_a);
     if ((key >= SDLK_0 && key <= SDLK_9) || key == SDLK_SPACE)
         return key;
-    switch (key) {
-        case SDLK_LEFT: return VK_LEFT;
-        case SDLK_UP: return VK_UP;
-        case SDLK_RIGHT: return VK_RIGHT;
-        case SDLK_DOWN: return VK_DOWN;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return VK_RETURN;
-        case SDLK_ESCAPE: return VK_ESCAPE;
-        // With NumLock off the number pad's arrows are the arrows' keys.
-        case SDLK_KP_4: return VK_NUMPAD4;
-        case SDLK_KP_8: return VK_NUMPAD8;
-        case SDLK_KP_6: return VK_NUMPAD6;
-        case SDLK_KP_2: return VK_NUMPAD2;
-        default: return 0;
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return VK_F1 + (key - SDLK_F1);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return VK_NUMPAD1 + (key - SDLK_KP_1);
+    if (key > SDLK_SPACE && key < 0x7f) {
+        // Punctuation, wherever the keyboard's layout has it.
+        const SHORT scan = VkKeyScanW(static_cast<WCHAR>(key));
+        return scan == -1 ? 0 : scan & 0xff;
     }
+    struct Pair {
+        SDL_Keycode key;
+        int vk;
+    };
+    // With NumLock off the number pad's arrows are the arrows' keys.
+    static const Pair pairs[] = {
+        {SDLK_LEFT, VK_LEFT},         {SDLK_UP, VK_UP},
+        {SDLK_RIGHT, VK_RIGHT},       {SDLK_DOWN, VK_DOWN},
+        {SDLK_RETURN, VK_RETURN},     {SDLK_KP_ENTER, VK_RETURN},
+        {SDLK_ESCAPE, VK_ESCAPE},     {SDLK_TAB, VK_TAB},
+        {SDLK_BACKSPACE, VK_BACK},    {SDLK_CAPSLOCK, VK_CAPITAL},
+        {SDLK_INSERT, VK_INSERT},     {SDLK_DELETE, VK_DELETE},
+        {SDLK_HOME, VK_HOME},         {SDLK_END, VK_END},
+        {SDLK_PAGEUP, VK_PRIOR},      {SDLK_PAGEDOWN, VK_NEXT},
+        {SDLK_LSHIFT, VK_LSHIFT},     {SDLK_RSHIFT, VK_RSHIFT},
+        {SDLK_LCTRL, VK_LCONTROL},    {SDLK_RCTRL, VK_RCONTROL},
+        {SDLK_LALT, VK_LMENU},        {SDLK_RALT, VK_RMENU},
+        {SDLK_LGUI, VK_LWIN},         {SDLK_RGUI, VK_RWIN},
+        {SDLK_KP_0, VK_NUMPAD0},      {SDLK_KP_PERIOD, VK_DECIMAL},
+        {SDLK_KP_PLUS, VK_ADD},       {SDLK_KP_MINUS, VK_SUBTRACT},
+        {SDLK_KP_MULTIPLY, VK_MULTIPLY}, {SDLK_KP_DIVIDE, VK_DIVIDE},
+    };
+    for (const Pair& p : pairs)
+        if (p.key == key)
+            return p.vk;
+    return 0;
 }
 
 bool AskWindows(SDL_Window* window) {

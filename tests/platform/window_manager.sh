@@ -79,6 +79,19 @@ back() { activate "$wid"; sleep "$1"; held_to=$(last_frame); }
 # wait_frame AWK_CONDITION: the first frame after $mark that meets it.
 wait_frame() { poll 5 frame_where "$mark" "$1"; }
 
+# held_left KEY: KEY, which plays left, held across a focus loss; "yes" when
+# the left key stayed down and the ship moved in every frame after it.
+held_left() {
+  mark=$(last_frame)
+  xdotool keydown "$1"
+  wait_frame '$4 == 1' >/dev/null
+  away; back 0.4
+  xdotool keyup "$1"
+  frames_after "$stopped" "$held_to" |
+    awk 'BEGIN{n = 0; bad = 0} {if ($4 != 1 || !(NR == 1 || $2 < x || $2 == 24)) bad++; x = $2; n++}
+         END{print (bad == 0 && n >= 3) ? "yes" : "no", n, bad}'
+}
+
 xmessage -geometry 200x100+20+20 'another window' & other_pid=$!
 cleanup_hook() { kill "$other_pid" 2>/dev/null; }
 other=$(poll 5 xdotool search --sync --name '^xmessage$' | head -1)
@@ -90,14 +103,7 @@ if wid=$(poll 15 game_window) && [ -n "$other" ]; then
 
   # --- An arrow held across the focus loss: the ship goes on moving on
   # return, every frame, with no key event to tell it so.
-  mark=$(last_frame)
-  xdotool keydown Left
-  wait_frame '$4 == 1' >/dev/null
-  away; back 0.4
-  xdotool keyup Left
-  moved=$(frames_after "$stopped" "$held_to" |
-    awk 'BEGIN{n = 0; bad = 0} {if ($4 != 1 || !(NR == 1 || $2 < x || $2 == 24)) bad++; x = $2; n++}
-         END{print (bad == 0 && n >= 3) ? "yes" : "no", n, bad}')
+  moved=$(held_left Left)
   check "an arrow held across a focus loss stays down and the ship moves every frame after it ($moved)" \
     [ "${moved%% *}" = yes ]
 
@@ -137,6 +143,21 @@ if wid=$(poll 15 game_window) && [ -n "$other" ]; then
   xdotool key Escape
   finish
   [ "$failures" -eq 0 ] || { echo "the probe's log:"; cat "$log"; }
+
+  # --- A key of the player's choosing (settings.ini's [keys]) likewise.
+  mkdir -p "$XDG_CONFIG_HOME/vortanix"
+  printf '[keys]\nleft = End\n' >"$XDG_CONFIG_HOME/vortanix/settings.ini"
+  start
+  if wid=$(poll 15 game_window); then
+    activate "$wid"
+    poll 5 last_frame >/dev/null
+    moved=$(held_left End)
+    check "so does a key the player chose for left ($moved)" [ "${moved%% *}" = yes ]
+    xdotool key Escape
+    finish
+  else
+    fail "no game window with the player's keys"; cat "$work/err.txt"
+  fi
 else
   fail "no game window (or no other window: '$other')"; cat "$work/err.txt"
 fi

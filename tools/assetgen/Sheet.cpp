@@ -215,8 +215,8 @@ void DrawLockPanel(cairo_t* cr, double ox, double oy) {
     cairo_set_line_width(cr, 1.4);
     SetRgb(cr, kLock, 0.95);
     cairo_stroke(cr);
-    const double h = 10.5, sp = 2.6;
-    for (const auto& [text, top] : {std::pair{"LOCK", 8.5}, std::pair{"ON", 24.0}})
+    const double h = 11.2, sp = 3.3;
+    for (const auto& [text, top] : {std::pair{"LOCK", 7.5}, std::pair{"ON", 23.5}})
         LetterPath(cr, text, cx - LetterWidth(text, h, sp) / 2, oy + top, h, sp);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);

@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <sstream>
 
 #include "game/Frame.h"
 #include "game/Keys.h"
 #include "game/World.h"
 #include "platform/FileRead.h"
+#include "recording/TextQuote.h"
 #include "recording/Unseen.h"
-
-namespace {
-
-constexpr uint64_t MaxInputBytes = 64 << 20;
-
-} // namespace
 
 bool ParseLong(std::string_view text, long& value) {
     auto r = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -47,12 +41,11 @@ bool ParseRecordingHeader(std::string_view text, const std::string& path, Record
     if (lines.size() < 3)
         return bad(lines.size() + 1, "the recording ends inside its header: it is truncated");
     if (lines[1] != "# edition a" && lines[1] != "# edition b")
-        return bad(2,
-                   "expected '# edition a' or '# edition b', not '" + std::string(lines[1]) + "'");
+        return bad(2, "expected '# edition a' or '# edition b', not " + QuoteLine(lines[1]));
     header.secondEdition = lines[1].back() == 'b';
     constexpr std::string_view version = "# version ";
     if (!lines[2].starts_with(version))
-        return bad(3, "expected '# version <version>', not '" + std::string(lines[2]) + "'");
+        return bad(3, "expected '# version <version>', not " + QuoteLine(lines[2]));
     header.version = lines[2].substr(version.size());
     header.lines = 3;
     constexpr std::string_view startAt = "# start-at ";
@@ -60,22 +53,31 @@ bool ParseRecordingHeader(std::string_view text, const std::string& path, Record
         if (!ParseLong(lines[3].substr(startAt.size()), header.startAt) || header.startAt < 1 ||
             header.startAt > MaxStartAt)
             return bad(4, "expected '# start-at N' with N a whole number from 1 to " +
-                              std::to_string(MaxStartAt) + ", not '" + std::string(lines[3]) + "'");
+                              std::to_string(MaxStartAt) + ", not " + QuoteLine(lines[3]));
         header.lines = 4;
+    }
+    return true;
+}
+
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::string why;
+    if (!ReadWholeFile(path, MaxInputBytes, bytes, why, true)) {
+        error = path + ": " + why;
+        return false;
+    }
+    why = NotPlainText({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    if (!why.empty()) {
+        error = path + ": " + why;
+        return false;
     }
     return true;
 }
 
 bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::string& error,
                    RecordingHeader* header) {
-    // Read as the game reads its assets: never blocking on a FIFO, only a
-    // regular file, its size capped before it is read.
     std::vector<uint8_t> bytes;
-    std::string why;
-    if (!ReadWholeFile(path, MaxInputBytes, bytes, why, true)) {
-        error = path + ": " + why;
+    if (!ReadInputFile(path, bytes, error))
         return false;
-    }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     RecordingHeader unused;
     return ParseRecordingHeader(text, path, header ? *header : unused, error) &&
@@ -84,40 +86,42 @@ bool LoadKeyEvents(const std::string& path, std::vector<KeyEvent>& events, std::
 
 bool ParseKeyEvents(std::string_view text, const std::string& path, std::vector<KeyEvent>& events,
                     std::string& error) {
-    std::istringstream in{std::string(text)};
-    std::string line;
-    long number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string frame, action, vk, extra;
-        fields >> frame >> action >> vk;
+    bool ok = true;
+    ForEachLine(text, [&](size_t number, std::string_view line) {
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line[first] == '#')
+            return true;
+        // Up to four fields, split on blanks: a fourth is one too many.
+        std::string_view fields[4];
+        size_t count = 0;
+        for (size_t at = first; at < line.size() && count < 4;) {
+            const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+            fields[count++] = line.substr(at, end - at);
+            at = line.find_first_not_of(" \t", end);
+        }
         auto bad = [&](const std::string& why) {
-            error = path + ":" + std::to_string(number) + ": " + why + ": '" + line + "'";
+            error = path + ":" + std::to_string(number) + ": " + why + ": " + QuoteLine(line);
+            ok = false;
             return false;
         };
-        if (vk.empty() || (fields >> extra))
+        if (count != 3)
             return bad("expected '<frame> down|up <vk>'");
         KeyEvent e{};
-        if (!ParseLong(frame, e.frame) || e.frame < 1)
+        if (!ParseLong(fields[0], e.frame) || e.frame < 1)
             return bad("frame must be a whole number of at least 1");
-        if (action != "down" && action != "up")
+        if (fields[1] != "down" && fields[1] != "up")
             return bad("action must be 'down' or 'up'");
-        e.down = action == "down";
+        e.down = fields[1] == "down";
         long code = -1;
-        if (!ParseLong(vk, code) || code < 0 || code > 255)
+        if (!ParseLong(fields[2], code) || code < 0 || code > 255)
             return bad("key must be a virtual-key code from 0 to 255");
         e.vk = static_cast<int>(code);
         events.push_back(e);
-    }
+        return true;
+    });
     std::stable_sort(events.begin(), events.end(),
                      [](const KeyEvent& a, const KeyEvent& b) { return a.frame < b.frame; });
-    return true;
+    return ok;
 }
 
 void DeliverKeyEvents(World& world, const std::vector<KeyEvent>& events, size_t& next, long frame) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,32 @@ constexpr long MaxStartAt = 143000;
 
 // A whole number, all of `text`.
 bool ParseLong(std::string_view text, long& value);
+
+// The most a recording or input file may be; its bytes are read whole.
+constexpr uint64_t MaxInputBytes = 64 << 20;
+
+// Reads an input file as the game reads its assets (never blocking on a
+// FIFO, a regular file only, its size capped first) and refuses one that is
+// not plain text (UTF-16, say). False with "PATH: why".
+bool ReadInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+
+// Calls each(number, line) for the lines of `text` in place, from 1, a '\r'
+// before the '\n' dropped, until it returns false; a last line without its
+// '\n' is passed too. The lines are views into `text`: nothing is copied.
+template <class Each>
+void ForEachLine(std::string_view text, Each each) {
+    size_t number = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!each(++number, line) || end == std::string_view::npos)
+            return;
+        start = end + 1;
+    }
+}
 
 // All return false with a message in `error` naming what is wrong.
 // The header at the start of `text`: none is no fault; a bad one is, with

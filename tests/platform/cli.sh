@@ -39,7 +39,7 @@ for game in "$@"; do
   expect "$game" 2 - "^$name: unknown option '--bogus'" --bogus
   expect "$game" 2 - "^usage: $name" --help --bogus
   expect "$game" 2 - "unknown option 'extra'" extra
-  expect "$game" 2 - "^$name: --replay: nothing.txt: cannot open" --replay nothing.txt
+  expect "$game" 2 - "^$name: --replay: nothing.txt: no such file" --replay nothing.txt
   expect "$game" 2 - "^$name: --record: cannot write no/such/folder.txt: No such file or directory" --record no/such/folder.txt
   expect "$game" 2 - "cannot be used together" --record new.txt --replay rec_a.txt
 done
@@ -67,6 +67,14 @@ done
   fail "a refused or failed start changed a file"
 leftovers=$(ls | grep -v -x -e picture.png -e rec_a.txt -e old_rec.txt -e old_digests.txt -e cut_b.txt -e out.txt -e err.txt)
 [ -z "$leftovers" ] || fail "files left behind: $leftovers"
+
+# A recording of 64 MiB of blank lines is read in memory of its size, under
+# a cap of 1 GB (it took 2.3 GB, then aborted).
+{ printf '# VORTANIX input recording\n# edition a\n# version 1\n'; head -c 67108800 /dev/zero | tr '\0' '\n'; } >blank.txt
+(ulimit -v 1000000; exec "$1" --replay blank.txt) >out.txt 2>err.txt; rc=$?
+[ "$rc" = 2 ] && grep -q "^stgame_a: --replay: blank.txt:3: no '# frames N' line at the end" err.txt ||
+  fail "64 MiB of blank lines: exit $rc: $(head -c 300 err.txt)"
+rm -f blank.txt
 
 # Recordings of the other edition, or cut off, name the file and line.
 expect "$2" 2 - "^stgame_b: --replay: rec_a.txt:2: a recording of edition a; stgame_b plays edition b" --replay rec_a.txt

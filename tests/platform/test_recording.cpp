@@ -2,6 +2,7 @@
 // foreign recording is refused naming its file and line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,14 @@
 #include "game/World.h"
 
 namespace {
+
+// The text as an editor saves it in UTF-16: little-endian, after its mark.
+std::string Utf16(const std::string& text) {
+    std::string wide = "\xFF\xFE";
+    for (const char c : text)
+        wide += std::string{c, '\0'};
+    return wide;
+}
 
 class RecordingTest : public ::testing::Test {
 protected:
@@ -125,6 +134,18 @@ TEST_F(RecordingTest, BadRecordingsNameFileAndLine) {
          ":4: expected '# start-at N' with N a whole number from 1 to 143000"},
         {"ends before its start", header + "# start-at 20\n# frames 9\n",
          ":5: the run ends at frame 9, before its start at frame 20"},
+        // What a bad line holds is quoted, never echoed: no terminal escape
+        // code passes, and a long line is cut.
+        {"escape codes in a line", header + "5 down \x1b]2;owned\x07\n# frames 9\n",
+         ":4: key must be a virtual-key code from 0 to 255: '5 down \\x1B]2;owned\\x07'"},
+        {"a line of 100000 bytes", header + "5 down " + std::string(100000, '7') + "\n# frames 9\n",
+         ":4: key must be a virtual-key code from 0 to 255: '5 down " + std::string(73, '7') +
+             "'... (100007 bytes)"},
+        {"a count past the frame counter", header + "5 down 37\n# frames 9223372036854775807\n",
+         ":5: expected '# frames N' with N a whole number from 0 to 2147483647, not '# frames "
+         "9223372036854775807'"},
+        {"UTF-16", Utf16(header + "# frames 9\n"),
+         ": is UTF-16 text; a recording is plain ASCII text (save it as UTF-8)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,12 +154,20 @@ TEST_F(RecordingTest, BadRecordingsNameFileAndLine) {
         std::string error, warning;
         EXPECT_FALSE(LoadRecording(path, ShellWorld(), ProgramName(), recording, error, warning));
         EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
+        EXPECT_LE(error.size(), path.size() + 200);
     }
-    Recording recording;
-    std::string error, warning;
-    EXPECT_FALSE(
-        LoadRecording(path + ".missing", ShellWorld(), ProgramName(), recording, error, warning));
-    EXPECT_NE(error.find(".missing: cannot open"), std::string::npos) << error;
+    // Files that are not there, or not a file: said so, and a FIFO does not
+    // hold the start.
+    const std::string fifo = path + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [name, reason] : {std::pair{path + ".missing", ": no such file"},
+                                       std::pair{fifo, ": is not a regular file (a FIFO)"}}) {
+        Recording recording;
+        std::string error, warning;
+        EXPECT_FALSE(LoadRecording(name, ShellWorld(), ProgramName(), recording, error, warning));
+        EXPECT_EQ(error, name + reason);
+    }
+    std::filesystem::remove(fifo);
 }
 
 TEST_F(RecordingTest, OtherVersionsAndWindowsLineEndsAreRead) {
@@ -150,7 +179,7 @@ TEST_F(RecordingTest, OtherVersionsAndWindowsLineEndsAreRead) {
     ASSERT_TRUE(LoadRecording(path, ShellWorld(), ProgramName(), recording, error, warning))
         << error;
     EXPECT_EQ(recording.frames, 3);
-    EXPECT_NE(warning.find("recorded by version 0.9"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("recorded by version '0.9'"), std::string::npos) << warning;
 }
 
 } // namespace

@@ -61,6 +61,9 @@ if wid=$(poll 15 game_window); then
   check "window title" [ "$(xdotool getwindowname "$wid")" = "$title" ]
   geometry=$(xwininfo -id "$wid" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
   check "client area 600 x 720 (got $geometry)" [ "$geometry" = 600x720 ]
+  # No window manager, no frame: the client area itself is centred.
+  place=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x "," y}')
+  check "with no frame the client area is centred on the 1280 x 1024 screen (at $place)" [ "$place" = 340,152 ]
   check "the title picture in the first frames" quiet poll 2 showing_title
 
   # On a busy machine focus and frames come late: wait for the focus, then

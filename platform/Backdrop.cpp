@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/Scale255.h"
 
@@ -13,15 +15,17 @@ struct BackdropAxis {
     bool clamped; // samples kept half a texel inside the source
 };
 
+// A linear sample along one axis: the two texels it reads, in the picture,
+// and the weight of the second, 0 to 255.
+struct BackdropTap {
+    int first, second, weight;
+    bool operator==(const BackdropTap&) const = default;
+};
+
 namespace {
 
 using Axis = BackdropAxis;
-
-// A linear sample along one axis: the two texels it reads, in the picture,
-// and the weight of the second, 0 to 255.
-struct Tap {
-    int first, second, weight;
-};
+using Tap = BackdropTap;
 
 // The sample at pixel centre `p` as the sampler forms it: the coordinate
 // rounded to 8 bits of fraction, half a texel back, the fraction the
@@ -189,17 +193,81 @@ bool PictureRegion::Holds(const RectF& src) const {
     return !bgra.empty() && l >= left && t >= top && r <= left + width && b <= top + height;
 }
 
+// A picture's rows resampled across to the area's pixels, as the sampler
+// weighs each pixel's two texels; a row is made when a frame first reads it.
+struct ScaledRows {
+    const PictureRegion* region = nullptr;
+    unsigned version = 0;
+    std::vector<BackdropTap> across; // each pixel's texels, in the picture
+    std::vector<int> slot;           // each region row's place in `pixels`, or -1
+    std::vector<uint8_t> pixels;
+    int made = 0;
+
+    bool Holds(const PictureRegion& r, const std::vector<BackdropTap>& taps) const {
+        return region == &r && version == r.version && across == taps;
+    }
+    void Start(const PictureRegion& r, const std::vector<BackdropTap>& taps) {
+        region = &r;
+        version = r.version;
+        across = taps;
+        slot.assign(static_cast<size_t>(r.height), -1);
+        pixels.clear();
+        pixels.shrink_to_fit();
+        // Room for every row, so that none moves: the pages a frame never
+        // reads are never touched.
+        pixels.reserve(static_cast<size_t>(r.height) * across.size() * 4);
+        made = 0;
+    }
+    void Make(int texelRow) {
+        int& at = slot[static_cast<size_t>(texelRow - region->top)];
+        if (at >= 0)
+            return;
+        at = made++;
+        const size_t width = across.size();
+        pixels.resize(pixels.size() + width * 4);
+        const uint8_t* in = region->bgra.data() +
+                            static_cast<size_t>(texelRow - region->top) * region->width * 4 -
+                            static_cast<size_t>(region->left) * 4;
+        uint8_t* out = pixels.data() + static_cast<size_t>(at) * width * 4;
+        for (size_t x = 0; x < width; ++x) {
+            const BackdropTap& t = across[x];
+            const uint8_t* a = in + static_cast<size_t>(t.first) * 4;
+            const uint8_t* b = in + static_cast<size_t>(t.second) * 4;
+            for (int k = 0; k < 4; ++k)
+                out[x * 4 + k] = static_cast<uint8_t>(Lerp(a[k], b[k], t.weight));
+        }
+    }
+    const uint8_t* Row(int texelRow) const {
+        return pixels.data() +
+               static_cast<size_t>(slot[static_cast<size_t>(texelRow - region->top)]) *
+                   across.size() * 4;
+    }
+};
+
 // What a composite needs once it is known to be possible.
 struct BackdropPlan {
-    const PictureRegion* region;
-    BackdropAxis lowerY, upperY;
-    int lowerFirst, upperFirst; // the first column of each picture
-    int width, height;
-    bool edged, topRowFirst;
+    const PictureRegion* region = nullptr;
+    BackdropAxis lowerY{}, upperY{};
+    int lowerFirst = 0, upperFirst = 0; // the first column of each picture read one texel a pixel
+    int width = 0, height = 0;
+    bool edged = false, topRowFirst = false;
     BackdropVectors vectors = BackdropVectors::Widest;
+    // Each picture's pixels across where it is not read one texel a pixel
+    // (else empty), and the rows resampled so.
+    std::vector<BackdropTap> across[2];
+    const ScaledRows* scaled[2] = {nullptr, nullptr};
 };
 
 namespace {
+
+// Whether a picture's samples across are its texels one a pixel, from `first`.
+bool OneToOne(const std::vector<Tap>& taps, int& first) {
+    first = taps.front().first;
+    for (size_t x = 0; x < taps.size(); ++x)
+        if (taps[x].weight != 0 || taps[x].first != first + static_cast<int>(x))
+            return false;
+    return true;
+}
 
 bool Plan(const PictureRegion& region, const LayeredRecord& layers, const BackdropArea& area,
           bool edged, BackdropPlan& plan) {
@@ -212,23 +280,27 @@ bool Plan(const PictureRegion& region, const LayeredRecord& layers, const Backdr
     const RectF& ud = layers.upperDst;
     const RectF& us = layers.upperSrc;
     const int pw = region.pictureWidth, ph = region.pictureHeight;
-    const Axis lowerX{ld.left * scaleX, ld.right * scaleX, ls.left, ls.right, pw, false};
-    const Axis lowerY{ld.top * scaleY, ld.bottom * scaleY, ls.top, ls.bottom, ph, false};
+    const Axis lowerX{ld.left * scaleX, ld.right * scaleX, ls.left, ls.right, pw, true};
+    const Axis lowerY{ld.top * scaleY, ld.bottom * scaleY, ls.top, ls.bottom, ph, true};
     const Axis upperX{ud.left * scaleX, ud.right * scaleX, us.left, us.right, pw, edged};
     const Axis upperY{ud.top * scaleY, ud.bottom * scaleY, us.top, us.bottom, ph, edged};
 
-    // Across, both pictures one texel a pixel, the upper one over every pixel.
-    const int lowerFirst = TapAt(lowerX, 0.5).first, upperFirst = TapAt(upperX, 0.5).first;
+    // Across, the upper picture over every pixel.
+    std::vector<Tap> taps[2];
+    for (std::vector<Tap>& t : taps)
+        t.resize(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) {
-        const Tap l = TapAt(lowerX, x + 0.5), u = TapAt(upperX, x + 0.5);
-        if (l.weight != 0 || l.first != lowerFirst + x || u.weight != 0 ||
-            u.first != upperFirst + x || (edged && CoverAt(upperX, x + 0.5) < 1.0f))
+        taps[0][static_cast<size_t>(x)] = TapAt(lowerX, x + 0.5);
+        taps[1][static_cast<size_t>(x)] = TapAt(upperX, x + 0.5);
+        if (edged && CoverAt(upperX, x + 0.5) < 1.0f)
             return false;
     }
-    const int lowerLast = lowerFirst + width - 1, upperLast = upperFirst + width - 1;
-    if (lowerFirst < region.left || upperFirst < region.left ||
-        lowerLast >= region.left + region.width || upperLast >= region.left + region.width)
-        return false;
+    const int columnEnd = region.left + region.width;
+    for (const std::vector<Tap>& layer : taps)
+        for (const Tap& t : layer)
+            if (t.first < region.left || t.second < region.left || t.first >= columnEnd ||
+                t.second >= columnEnd)
+                return false;
     auto inside = [&](const Tap& t) {
         return t.first >= region.top && t.second >= region.top &&
                t.first < region.top + region.height && t.second < region.top + region.height;
@@ -236,9 +308,50 @@ bool Plan(const PictureRegion& region, const LayeredRecord& layers, const Backdr
     for (int y = 0; y < height; ++y)
         if (!inside(TapAt(lowerY, y + 0.5)) || !inside(TapAt(upperY, y + 0.5)))
             return false;
-    plan = BackdropPlan{&region, lowerY, upperY, lowerFirst,      upperFirst,
-                        width,   height, edged,  area.topRowFirst};
+    plan.region = &region;
+    plan.lowerY = lowerY;
+    plan.upperY = upperY;
+    plan.width = width;
+    plan.height = height;
+    plan.edged = edged;
+    plan.topRowFirst = area.topRowFirst;
+    if (!OneToOne(taps[0], plan.lowerFirst))
+        plan.across[0] = std::move(taps[0]);
+    if (!OneToOne(taps[1], plan.upperFirst))
+        plan.across[1] = std::move(taps[1]);
     return true;
+}
+
+// Readies the rows a plan scaled across reads, in `kept` (the lower
+// picture's and the upper's; one serves both where they are sampled alike).
+void MakeScaledRows(BackdropPlan& plan, std::unique_ptr<ScaledRows> (&kept)[2]) {
+    ScaledRows* rows[2] = {nullptr, nullptr};
+    for (int k = 0; k < 2; ++k) {
+        if (plan.across[k].empty())
+            continue;
+        const bool shared = k == 1 && rows[0] && plan.across[0] == plan.across[1];
+        std::unique_ptr<ScaledRows>& r = kept[shared ? 0 : k];
+        if (!r)
+            r = std::make_unique<ScaledRows>();
+        if (!r->Holds(*plan.region, plan.across[k]))
+            r->Start(*plan.region, plan.across[k]);
+        rows[k] = r.get();
+    }
+    for (int y = 0; y < plan.height; ++y) {
+        const double p = y + 0.5;
+        if (rows[0]) {
+            const Tap l = TapAt(plan.lowerY, p);
+            rows[0]->Make(l.first);
+            rows[0]->Make(l.second);
+        }
+        if (rows[1] && (!plan.edged || CoverAt(plan.upperY, p) > 0.0f)) {
+            const Tap u = TapAt(plan.upperY, p);
+            rows[1]->Make(u.first);
+            rows[1]->Make(u.second);
+        }
+    }
+    plan.scaled[0] = rows[0];
+    plan.scaled[1] = rows[1];
 }
 
 // Rows `from` to `to` (top first) of the composite.
@@ -246,7 +359,10 @@ void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
     const PictureRegion& region = *plan.region;
     const int width = plan.width;
     const size_t stride = static_cast<size_t>(region.width) * 4;
-    auto row = [&](int texelRow, int firstColumn) {
+    auto row = [&](int layer, int texelRow) {
+        if (plan.scaled[layer])
+            return plan.scaled[layer]->Row(texelRow);
+        const int firstColumn = layer == 0 ? plan.lowerFirst : plan.upperFirst;
         return region.bgra.data() + static_cast<size_t>(texelRow - region.top) * stride +
                static_cast<size_t>(firstColumn - region.left) * 4;
     };
@@ -256,14 +372,14 @@ void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
         const float cover = plan.edged ? CoverAt(plan.upperY, p) : 1.0f;
         const int line = plan.topRowFirst ? y : plan.height - 1 - y;
         uint8_t* const at = out + static_cast<size_t>(line) * width * 4;
-        const uint8_t* l0 = row(l.first, plan.lowerFirst);
-        const uint8_t* l1 = row(l.second, plan.lowerFirst);
+        const uint8_t* l0 = row(0, l.first);
+        const uint8_t* l1 = row(0, l.second);
         if (cover <= 0.0f) {
             LowerRow(l0, l1, l.weight, width, at);
             continue;
         }
-        const uint8_t* u0 = row(u.first, plan.upperFirst);
-        const uint8_t* u1 = row(u.second, plan.upperFirst);
+        const uint8_t* u0 = row(1, u.first);
+        const uint8_t* u1 = row(1, u.second);
         if (cover >= 1.0f)
             OverRow(l0, l1, l.weight, u0, u1, u.weight, width, at, plan.vectors);
         else
@@ -280,6 +396,8 @@ bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers,
     if (!Plan(region, layers, area, edged, plan))
         return false;
     plan.vectors = vectors;
+    std::unique_ptr<ScaledRows> scaled[2];
+    MakeScaledRows(plan, scaled);
     CompositeRows(plan, 0, area.height, out);
     return true;
 }
@@ -329,6 +447,7 @@ bool BackdropCompositor::Composite(const PictureRegion& region, const LayeredRec
     BackdropPlan plan{};
     if (!Plan(region, layers, area, edged, plan))
         return false;
+    MakeScaledRows(plan, scaled_);
     next_.store(0);
     if (!helper_.joinable()) {
         TakeRows(plan, out);

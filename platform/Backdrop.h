@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +20,8 @@ struct PictureRegion {
     int pictureWidth = 0, pictureHeight = 0; // the whole picture
     int left = 0, top = 0, width = 0, height = 0;
     std::vector<uint8_t> bgra;
+    unsigned version = 0; // changed whenever the texels are, so kept rows made from them go
+
 
     // Whether it holds every texel a sample inside `src` can read.
     bool Holds(const RectF& src) const;
@@ -42,13 +45,15 @@ enum class BackdropVectors { Widest, Sse2, None };
 // Fills `out` (the area's blue-first pixels, its rows in the order it asks)
 // with the layers of `layers`; `edged` when the upper picture's edges may
 // lie inside the area. False, with nothing written, when the region lacks a
-// texel or a picture is not drawn one texel a pixel across: the shader
-// draws that one.
+// texel a sample reads or the upper picture's left or right edge lies
+// inside the area: the shader draws that one. A picture scaled across is
+// sampled as the shader's sampler does, across first, then down.
 bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers,
                        const BackdropArea& area, bool edged, uint8_t* out,
                        BackdropVectors vectors = BackdropVectors::Widest);
 
 struct BackdropPlan;
+struct ScaledRows;
 
 // The same, the rows shared with a helper thread of its own (where there is
 // a second processor): the software rasteriser's threads wait for it anyway,
@@ -74,4 +79,8 @@ private:
     uint8_t* out_ = nullptr;
     bool posted_ = false, helping_ = false, quit_ = false;
     std::thread helper_;
+    // Scaled across, a picture's rows are resampled once and kept: the
+    // backdrop only scrolls down, so most of a frame's rows were made for
+    // the frames before. The lower picture's, the upper's.
+    std::unique_ptr<ScaledRows> scaled_[2];
 };

@@ -32,6 +32,7 @@ bool GlRenderer::Impl::ReadRegion([[maybe_unused]] const Texture& picture,
             return false;
         r.bgra.assign(static_cast<size_t>(r.width) * r.height * 4, 0);
         r.bgra.shrink_to_fit();
+        ++r.version;
         regionTexture = picture.id;
         regionRows = 0;
     }
@@ -55,6 +56,7 @@ bool GlRenderer::Impl::ReadRegion([[maybe_unused]] const Texture& picture,
         cpuBackdrop = false;
         regionTexture = 0;
         r.bgra = {};
+        ++r.version;
         return false;
     }
     regionRows += rows;
@@ -76,13 +78,7 @@ bool GlRenderer::Impl::DrawBackdrop([[maybe_unused]] const Batch& b) {
         return false;
     LayeredRecord layers;
     std::memcpy(&layers, vertices.data() + b.first, sizeof layers);
-    // Only pictures drawn one texel a pixel across are composited: a scaled
-    // play area reads back nothing.
-    auto oneToOne = [this](const RectF& dst, const RectF& src) {
-        return std::fabs((dst.right - dst.left) * scaleX - (src.right - src.left)) < 1e-3f;
-    };
-    if (!oneToOne(layers.lowerDst, layers.lowerSrc) ||
-        !oneToOne(layers.upperDst, layers.upperSrc) || !ReadRegion(*picture, layers))
+    if (!ReadRegion(*picture, layers))
         return false;
     backdropPixels.resize(static_cast<size_t>(pixelWidth) * pixelHeight * 4);
     if (!compositor)

@@ -91,14 +91,15 @@ void main() {
 }
 )";
 
-// The whole play area; each picture's texel as BitmapVertex maps it, and the
-// upper one's clamp and edges, which may lie inside the area.
+// The whole play area; each picture's texel as BitmapVertex maps it, each
+// one's clamp, and the upper one's edges, which may lie inside the area.
 const char* const LayeredVertex = R"(
 uniform sampler2D uTexture;
 noperspective out vec2 vLower;
 noperspective out vec2 vUpper;
 noperspective out vec4 vEdge;
 flat out vec4 vClamp;
+flat out vec4 vLowerClamp;
 vec2 Texel(vec4 dst, vec4 src, vec2 p, vec2 size) {
     return (src.xy + (p - dst.xy) * (src.zw - src.xy) / (dst.zw - dst.xy)) / size;
 }
@@ -111,16 +112,23 @@ void main() {
     vEdge = vec4(p - upper.xy, upper.zw - p);
     vec2 lo = iD.xy + 0.5;
     vClamp = vec4(lo, max(lo, iD.zw - 0.5)) / size.xyxy;
+    vec2 lowerLo = iB.xy + 0.5;
+    vLowerClamp = vec4(lowerLo, max(lowerLo, iB.zw - 0.5)) / size.xyxy;
     gl_Position = ToClip(p);
 }
 )";
-// The upper picture over the lower one as the blend would put it.
+// The upper picture over the lower one as the blend would put it. The lower
+// one is clamped as OpaqueBitmapFragment clamps it: scaled, the area's
+// outer pixels sample past its source.
 const char* const LayeredCommon = R"(
 noperspective in vec2 vLower;
 noperspective in vec2 vUpper;
+flat in vec4 vLowerClamp;
 uniform sampler2D uTexture;
 out vec4 oColor;
-vec4 Over(vec4 upper) { return upper + (1.0 - upper.a) * texture(uTexture, vLower); }
+vec4 Over(vec4 upper) {
+    return upper + (1.0 - upper.a) * texture(uTexture, clamp(vLower, vLowerClamp.xy, vLowerClamp.zw));
+}
 )";
 // Where the upper picture lies wholly inside its destination and clamp, as
 // PlainBitmapFragment draws it; else as BitmapFragment does.

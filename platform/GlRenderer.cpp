@@ -361,8 +361,10 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
         return !(g.right + marginX <= 0 || g.left - marginX >= GameWidth ||
                  g.bottom + marginY <= 0 || g.top - marginY >= GameHeight);
     };
-    // A lower layer only when opaque wherever it shows.
-    bool lower = CoversPlainly(dst, src);
+    // A lower layer only when it covers every pixel wholly and is opaque
+    // wherever it shows; the one pass clamps its samples to the source.
+    bool lower = dst.left * scaleX <= 0 && dst.right * scaleX >= w && dst.top * scaleY <= 0 &&
+                 dst.bottom * scaleY >= h;
     RectF g{};
     for (const TileRun& run : runs)
         lower = lower && (run.kind == TileClass::Opaque || !place(run, g));

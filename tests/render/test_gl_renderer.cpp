@@ -635,8 +635,9 @@ TEST(RendererLayers, OnePassOfTwoCoveringPicturesDrawsWhatTheTwoDrawsWould) {
 // On a software rasteriser a one-pass backdrop drawn one texel a pixel
 // across is composited by the CPU and copied in. It draws what the shader
 // draws, to a rounding, wherever the play area lies in the drawable and
-// wherever the upper picture's edges fall; a new picture is composited from
-// its own texels, not the last one's. Drawn scaled across, the shader draws it.
+// wherever the upper picture's edges fall, and scaled (there a sample on a
+// texel's edge may round either way across and down, so by two at most); a
+// new picture is composited from its own texels, not the last one's.
 TEST(RendererBackdrop, CompositedOnTheCpuDrawsWhatTheShaderDraws) {
     // Rows 0-31 opaque, 32-63 the upper layer: clear, half and whole
     // covering texels in stripes, every colour changing from row to row so
@@ -660,13 +661,15 @@ TEST(RendererBackdrop, CompositedOnTheCpuDrawsWhatTheShaderDraws) {
         RectF upperDst;
         int drawableWidth, drawableHeight;
         PlayArea area;
-        bool cpu; // whether the CPU composites it
+        int worst; // the most a channel may differ from the shader's
     } cases[] = {
-        {"scrolling layers", RectF{0, -300.81f, 600, 1200.2f}, W, H, {0, 0, W, H}, true},
-        {"upper's top edge inside", RectF{0, 100.3f, 600, 1500}, W, H, {0, 0, W, H}, true},
-        {"upper's bottom edge inside", RectF{0, -900, 600, 600.6f}, W, H, {0, 0, W, H}, true},
-        {"between bars", RectF{0, -300.81f, 600, 1200.2f}, 800, 760, {120, 25, W, H}, true},
-        {"scaled across", RectF{0, -300.81f, 600, 1200.2f}, 900, 1080, {0, 0, 900, 1080}, false},
+        {"scrolling layers", RectF{0, -300.81f, 600, 1200.2f}, W, H, {0, 0, W, H}, 1},
+        {"upper's top edge inside", RectF{0, 100.3f, 600, 1500}, W, H, {0, 0, W, H}, 1},
+        {"upper's bottom edge inside", RectF{0, -900, 600, 600.6f}, W, H, {0, 0, W, H}, 1},
+        {"between bars", RectF{0, -300.81f, 600, 1200.2f}, 800, 760, {120, 25, W, H}, 1},
+        {"scaled", RectF{0, -300.81f, 600, 1200.2f}, 900, 1080, {0, 0, 900, 1080}, 2},
+        {"scaled, upper's top edge inside", RectF{0, 100.3f, 600, 1500}, 1920, 1080,
+         {510, 0, 900, 1080}, 2},
     };
     for (const Case& c : cases) {
         Surface s(c.drawableWidth, c.drawableHeight);
@@ -684,7 +687,7 @@ TEST(RendererBackdrop, CompositedOnTheCpuDrawsWhatTheShaderDraws) {
                 s.renderer->DrawBitmap(BitmapId::SpriteSheet, RectF{10, 10, 12, 12},
                                        RectF{0, 0, 2, 2});
                 s.End();
-                EXPECT_EQ(s.renderer->LastFrameStats().cpuBackdrop, cpu && c.cpu) << c.name;
+                EXPECT_EQ(s.renderer->LastFrameStats().cpuBackdrop, cpu != 0) << c.name;
                 drawn[cpu] = s.pixels;
             }
             int worst = 0, off = 0;
@@ -693,7 +696,7 @@ TEST(RendererBackdrop, CompositedOnTheCpuDrawsWhatTheShaderDraws) {
                 worst = std::max(worst, d);
                 off += d > 0;
             }
-            EXPECT_LE(worst, 1) << c.name << ", picture " << seed;
+            EXPECT_LE(worst, c.worst) << c.name << ", picture " << seed;
             EXPECT_LT(off, static_cast<int>(drawn[0].size() / 100))
                 << c.name << ", picture " << seed;
             // The bars stay black and the sprite lies over the backdrop.
@@ -809,8 +812,40 @@ TEST(RendererBackdrop, EveryVectorWidthCompositesAsThePlainLoop) {
     }
 }
 
-// Where the kept texels lack any a sample reads, or a picture is scaled
-// across, the composite is refused and nothing is written.
+// Scaled, the rows kept from frame to frame give what a composite made
+// afresh gives, as the layers scroll, after the texels change and at another
+// size.
+TEST(RendererBackdrop, KeptScaledRowsCompositeAsFreshOnes) {
+    PictureRegion region = LayeredPicture([](int x, int y) { return (x * 13 + y * 5) % 256; });
+    BackdropCompositor compositor;
+    struct Step {
+        float scroll;
+        int width, height;
+        bool newTexels;
+    } steps[] = {{0.0f, 900, 60, false}, {0.7f, 900, 60, false}, {3.2f, 900, 60, false},
+                 {3.2f, 900, 60, true},  {5.9f, 1200, 80, false}};
+    for (const Step& step : steps) {
+        if (step.newTexels) {
+            for (uint8_t& v : region.bgra)
+                v = static_cast<uint8_t>(v / 2);
+            ++region.version;
+        }
+        const float scale = step.width / 600.0f;
+        const RectF dst{0, -10.5f + step.scroll, 600, 700.25f + step.scroll};
+        const RectF upperDst{0, -3.7f + 2 * step.scroll, 600, 701.9f + 2 * step.scroll};
+        const LayeredRecord layers{dst, RectF{0, 0, 600, 32}, upperDst, RectF{20, 32, 620, 64}};
+        const BackdropArea area{step.width, step.height, scale, scale, false};
+        std::vector<uint8_t> kept(static_cast<size_t>(step.width) * step.height * 4),
+            fresh(kept.size());
+        ASSERT_TRUE(compositor.Composite(region, layers, area, true, kept.data()));
+        ASSERT_TRUE(CompositeBackdrop(region, layers, area, true, fresh.data()));
+        ASSERT_EQ(kept, fresh) << "scroll " << step.scroll << ", width " << step.width;
+    }
+}
+
+// Where the kept texels lack any a sample reads, or the upper picture's
+// left edge lies inside the area, the composite is refused and nothing is
+// written.
 TEST(RendererBackdrop, CompositeRefusesWhatItCannotDrawExactly) {
     PictureRegion region;
     region.pictureWidth = 640, region.pictureHeight = 64;
@@ -819,14 +854,15 @@ TEST(RendererBackdrop, CompositeRefusesWhatItCannotDrawExactly) {
     const RectF dst{0, -10.5f, 600, 730.25f};
     const LayeredRecord fits{dst, RectF{0, 0, 600, 32}, dst, RectF{0, 2, 600, 34}};
     const LayeredRecord beyond{dst, RectF{0, 0, 600, 32}, dst, RectF{0, 32, 600, 64}};
-    const LayeredRecord scaled{dst, RectF{0, 0, 300, 32}, dst, RectF{0, 2, 600, 34}};
+    const LayeredRecord narrow{dst, RectF{0, 0, 600, 32}, RectF{100.5f, -10.5f, 600, 730.25f},
+                               RectF{0, 2, 500, 34}};
     std::vector<uint8_t> out(size_t{W} * H * 4, 7);
     const BackdropArea area{W, H, 1, 1, false};
     EXPECT_TRUE(CompositeBackdrop(region, fits, area, false, out.data()));
     EXPECT_EQ(out[0], 243) << "200 + (255 - 200) * 200 / 255";
     std::fill(out.begin(), out.end(), 7);
-    for (const LayeredRecord* layers : {&beyond, &scaled}) {
-        EXPECT_FALSE(CompositeBackdrop(region, *layers, area, false, out.data()));
+    for (const LayeredRecord* layers : {&beyond, &narrow}) {
+        EXPECT_FALSE(CompositeBackdrop(region, *layers, area, layers == &narrow, out.data()));
         EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 7; }));
     }
 }

@@ -52,6 +52,8 @@ public:
     void SetPaused(bool paused);
 
     const Settings& Saved() const { return saved_; }
+    // Waits for the screenshots still being written.
+    void FinishScreenshots() { screenshots_.Finish(); }
     void SaveNow() { Save(); }
 
     // The keys over the game (F1), until F1 again; at a first start, until

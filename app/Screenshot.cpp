@@ -66,7 +66,7 @@ ScreenshotSaver::ScreenshotSaver() {
 #endif
 }
 
-ScreenshotSaver::~ScreenshotSaver() {
+void ScreenshotSaver::Finish() {
     {
         std::lock_guard<std::mutex> hold(lock_);
         stop_ = true;

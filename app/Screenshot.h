@@ -19,9 +19,11 @@ extern uint32_t ScreenshotEvent;
 class ScreenshotSaver {
 public:
     ScreenshotSaver();
-    // Waits for the pictures already handed over.
-    ~ScreenshotSaver();
+    ~ScreenshotSaver() { Finish(); }
     void Save(ImageFrame frame, long frameNumber);
+    // Waits for the pictures already handed over; before SDL goes, as the
+    // worker tells each one through SDL's event queue.
+    void Finish();
 
 private:
     struct Shot {

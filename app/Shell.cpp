@@ -459,6 +459,7 @@ int RunGame(const ShellOptions& options) {
     // The run has started and ended: its files replace the old ones now.
     const bool recorded = recorder.Close();
     const bool logged = frames.CloseDigests();
+    comforts.FinishScreenshots();
     TearDown(window);
     return recorded && logged ? 0 : 1;
 }

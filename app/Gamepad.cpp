@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/WindowProc.h"
-
 uint8_t PadKeysOf(const PadInput& in) {
     const bool keys[PadKeyCount] = {
         in.left || in.stickX <= -StickDeadZone, in.up || in.stickY <= -StickDeadZone,
@@ -22,7 +20,7 @@ Gamepads::~Gamepads() {
             SDL_GameControllerClose(pad.controller);
 }
 
-void Gamepads::OnEvent(WindowContext& window, const SDL_Event& event) {
+void Gamepads::OnEvent(KeyEventSink& keys, const SDL_Event& event) {
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
@@ -53,7 +51,7 @@ void Gamepads::OnEvent(WindowContext& window, const SDL_Event& event) {
         default:
             return;
     }
-    Update(window);
+    Update(keys);
 }
 
 bool Gamepads::Holds(int vk) const {
@@ -65,12 +63,12 @@ bool Gamepads::Holds(int vk) const {
 
 // Only changes are delivered, once for all pads: a key held on two pads is
 // let go when the last lets go.
-void Gamepads::SetTouch(WindowContext& window, const PadInput& input) {
+void Gamepads::SetTouch(KeyEventSink& keys, const PadInput& input) {
     touch_ = input;
-    Update(window);
+    Update(keys);
 }
 
-void Gamepads::Update(WindowContext& window) {
+void Gamepads::Update(KeyEventSink& keys) {
     uint8_t now = PadKeysOf(touch_);
     for (const Pad& pad : pads_) {
         SDL_GameController* c = pad.controller;
@@ -88,5 +86,5 @@ void Gamepads::Update(WindowContext& window) {
     held_ = now;
     for (int k = 0; k < PadKeyCount; ++k)
         if (changed & (1 << k))
-            DeliverWindowKey(window, PadKeyCodes[k], (now & (1 << k)) != 0);
+            keys.KeyChanged(PadKeyCodes[k], (now & (1 << k)) != 0);
 }

@@ -1,7 +1,8 @@
 // Gamepads through SDL's game controller API, hot-plugged. The d-pad and the
-// left stick are the arrow keys, the south face button the space bar: they
-// reach the key tables as those virtual keys, by the same road as the
-// keyboard, so the game and its recordings cannot tell them apart.
+// left stick are the arrow keys, the south face button the space bar: each
+// change goes to the key sink it is given as those virtual keys (the window
+// sends them by the keyboard's road), so the game and its recordings cannot
+// tell them apart.
 #pragma once
 
 #include <SDL.h>
@@ -9,13 +10,13 @@
 #include <cstdint>
 #include <vector>
 
-struct WindowContext;
+#include "game/Keys.h"
 
 // A stick closer to its centre than this (of 32767) counts as centred.
 constexpr int StickDeadZone = 12000;
 
 // The keys one pad holds: a bit per entry of PadKeyCodes.
-constexpr int PadKeyCodes[] = {37, 38, 39, 40, 32}; // left, up, right, down, space
+constexpr int PadKeyCodes[] = {VkLeft, VkUp, VkRight, VkDown, VkSpace};
 constexpr int PadKeyCount = 5;
 
 struct PadInput {
@@ -28,14 +29,14 @@ class Gamepads {
 public:
     ~Gamepads();
     // Controller events: plugged in, pulled out, buttons and axes.
-    void OnEvent(WindowContext& window, const SDL_Event& event);
+    void OnEvent(KeyEventSink& keys, const SDL_Event& event);
     size_t Count() const { return pads_.size(); }
     // Whether some pad holds the key `vk` now.
     bool Holds(int vk) const;
     // Reads every pad again and delivers what changed, as at focus-in.
-    void Update(WindowContext& window);
+    void Update(KeyEventSink& keys);
     // The page's touch controls, one more pad (the browser).
-    void SetTouch(WindowContext& window, const PadInput& input);
+    void SetTouch(KeyEventSink& keys, const PadInput& input);
 
 private:
     struct Pad {

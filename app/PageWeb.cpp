@@ -55,7 +55,8 @@ EMSCRIPTEN_KEEPALIVE void vx_touch_pad(int stickX, int stickY, int fire) {
     input.stickX = stickX;
     input.stickY = stickY;
     input.south = fire != 0;
-    Connected->gamepads->SetTouch(*Connected, input);
+    WindowKeys keys(*Connected);
+    Connected->gamepads->SetTouch(keys, input);
 }
 
 } // extern "C"

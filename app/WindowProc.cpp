@@ -114,8 +114,10 @@ void ApplyHeldUps(WindowContext& window, const SDL_Event* next) {
 void ReleaseKeysLetGoWhileAway(WindowContext& window, SDL_Window* sdlWindow, Uint32 now) {
     if (window.keyboardIgnored)
         return;
-    if (window.gamepads)
-        window.gamepads->Update(window);
+    if (window.gamepads) {
+        WindowKeys keys(window);
+        window.gamepads->Update(keys);
+    }
     int count = 0;
     const Uint8* state = window.keyboardState(sdlWindow, &count);
     window.inDoubt.clear();
@@ -228,7 +230,9 @@ Dispatch WndProc(WindowContext& window, const SDL_Event& event) {
     }
     if (window.comforts)
         window.comforts->OnEvent(event);
-    if (window.gamepads)
-        window.gamepads->OnEvent(window, event);
+    if (window.gamepads) {
+        WindowKeys keys(window);
+        window.gamepads->OnEvent(keys, event);
+    }
     return Dispatch::Continue;
 }

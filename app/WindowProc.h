@@ -58,6 +58,16 @@ struct WindowContext {
 // as the keyboard's: the tables, then the key-event sink.
 void DeliverWindowKey(WindowContext& window, int vk, bool down);
 
+// The same as a sink, for what hands key changes on (the gamepads).
+class WindowKeys final : public KeyEventSink {
+public:
+    explicit WindowKeys(WindowContext& window) : window_(window) {}
+    void KeyChanged(int vk, bool down) override { DeliverWindowKey(window_, vk, down); }
+
+private:
+    WindowContext& window_;
+};
+
 enum class Dispatch { Continue, Quit };
 
 Dispatch WndProc(WindowContext& window, const SDL_Event& event);

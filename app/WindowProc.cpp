@@ -156,8 +156,7 @@ void OnWindowEvent(WindowContext& window, const SDL_WindowEvent& event) {
             window.inDoubt.clear(); // down until the next focus-in says
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            ReleaseKeysLetGoWhileAway(window, SDL_GetWindowFromID(event.windowID),
-                                      event.timestamp);
+            ReleaseKeysLetGoWhileAway(window, SDL_GetWindowFromID(event.windowID), event.timestamp);
             WindowInactive.store(0);
             break;
         case SDL_WINDOWEVENT_EXPOSED:

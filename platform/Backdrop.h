@@ -22,7 +22,6 @@ struct PictureRegion {
     std::vector<uint8_t> bgra;
     unsigned version = 0; // changed whenever the texels are, so kept rows made from them go
 
-
     // Whether it holds every texel a sample inside `src` can read.
     bool Holds(const RectF& src) const;
     // The texels that samples inside `src` can read: `src` widened to whole

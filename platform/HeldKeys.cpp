@@ -42,26 +42,46 @@ SDL_Keycode KeycodeOfKeysym(KeySym sym) {
     };
     // The number pad's keys as NumLock off names them are its digits still.
     static const Pair pairs[] = {
-        {XK_Left, SDLK_LEFT},         {XK_Up, SDLK_UP},
-        {XK_Right, SDLK_RIGHT},       {XK_Down, SDLK_DOWN},
-        {XK_Return, SDLK_RETURN},     {XK_Escape, SDLK_ESCAPE},
-        {XK_Tab, SDLK_TAB},           {XK_BackSpace, SDLK_BACKSPACE},
-        {XK_Caps_Lock, SDLK_CAPSLOCK}, {XK_Insert, SDLK_INSERT},
-        {XK_Delete, SDLK_DELETE},     {XK_Home, SDLK_HOME},
-        {XK_End, SDLK_END},           {XK_Prior, SDLK_PAGEUP},
-        {XK_Next, SDLK_PAGEDOWN},     {XK_Shift_L, SDLK_LSHIFT},
-        {XK_Shift_R, SDLK_RSHIFT},    {XK_Control_L, SDLK_LCTRL},
-        {XK_Control_R, SDLK_RCTRL},   {XK_Alt_L, SDLK_LALT},
-        {XK_Alt_R, SDLK_RALT},        {XK_Super_L, SDLK_LGUI},
-        {XK_Super_R, SDLK_RGUI},      {XK_KP_Enter, SDLK_KP_ENTER},
-        {XK_KP_0, SDLK_KP_0},         {XK_KP_Insert, SDLK_KP_0},
-        {XK_KP_End, SDLK_KP_1},       {XK_KP_Down, SDLK_KP_2},
-        {XK_KP_Next, SDLK_KP_3},      {XK_KP_Left, SDLK_KP_4},
-        {XK_KP_Begin, SDLK_KP_5},     {XK_KP_Right, SDLK_KP_6},
-        {XK_KP_Home, SDLK_KP_7},      {XK_KP_Up, SDLK_KP_8},
-        {XK_KP_Prior, SDLK_KP_9},     {XK_KP_Delete, SDLK_KP_PERIOD},
-        {XK_KP_Decimal, SDLK_KP_PERIOD}, {XK_KP_Add, SDLK_KP_PLUS},
-        {XK_KP_Subtract, SDLK_KP_MINUS}, {XK_KP_Multiply, SDLK_KP_MULTIPLY},
+        {XK_Left, SDLK_LEFT},
+        {XK_Up, SDLK_UP},
+        {XK_Right, SDLK_RIGHT},
+        {XK_Down, SDLK_DOWN},
+        {XK_Return, SDLK_RETURN},
+        {XK_Escape, SDLK_ESCAPE},
+        {XK_Tab, SDLK_TAB},
+        {XK_BackSpace, SDLK_BACKSPACE},
+        {XK_Caps_Lock, SDLK_CAPSLOCK},
+        {XK_Insert, SDLK_INSERT},
+        {XK_Delete, SDLK_DELETE},
+        {XK_Home, SDLK_HOME},
+        {XK_End, SDLK_END},
+        {XK_Prior, SDLK_PAGEUP},
+        {XK_Next, SDLK_PAGEDOWN},
+        {XK_Shift_L, SDLK_LSHIFT},
+        {XK_Shift_R, SDLK_RSHIFT},
+        {XK_Control_L, SDLK_LCTRL},
+        {XK_Control_R, SDLK_RCTRL},
+        {XK_Alt_L, SDLK_LALT},
+        {XK_Alt_R, SDLK_RALT},
+        {XK_Super_L, SDLK_LGUI},
+        {XK_Super_R, SDLK_RGUI},
+        {XK_KP_Enter, SDLK_KP_ENTER},
+        {XK_KP_0, SDLK_KP_0},
+        {XK_KP_Insert, SDLK_KP_0},
+        {XK_KP_End, SDLK_KP_1},
+        {XK_KP_Down, SDLK_KP_2},
+        {XK_KP_Next, SDLK_KP_3},
+        {XK_KP_Left, SDLK_KP_4},
+        {XK_KP_Begin, SDLK_KP_5},
+        {XK_KP_Right, SDLK_KP_6},
+        {XK_KP_Home, SDLK_KP_7},
+        {XK_KP_Up, SDLK_KP_8},
+        {XK_KP_Prior, SDLK_KP_9},
+        {XK_KP_Delete, SDLK_KP_PERIOD},
+        {XK_KP_Decimal, SDLK_KP_PERIOD},
+        {XK_KP_Add, SDLK_KP_PLUS},
+        {XK_KP_Subtract, SDLK_KP_MINUS},
+        {XK_KP_Multiply, SDLK_KP_MULTIPLY},
         {XK_KP_Divide, SDLK_KP_DIVIDE},
     };
     for (const Pair& p : pairs)
@@ -108,21 +128,36 @@ int VirtualKeyOfKeycode(SDL_Keycode key) {
     };
     // With NumLock off the number pad's arrows are the arrows' keys.
     static const Pair pairs[] = {
-        {SDLK_LEFT, VK_LEFT},         {SDLK_UP, VK_UP},
-        {SDLK_RIGHT, VK_RIGHT},       {SDLK_DOWN, VK_DOWN},
-        {SDLK_RETURN, VK_RETURN},     {SDLK_KP_ENTER, VK_RETURN},
-        {SDLK_ESCAPE, VK_ESCAPE},     {SDLK_TAB, VK_TAB},
-        {SDLK_BACKSPACE, VK_BACK},    {SDLK_CAPSLOCK, VK_CAPITAL},
-        {SDLK_INSERT, VK_INSERT},     {SDLK_DELETE, VK_DELETE},
-        {SDLK_HOME, VK_HOME},         {SDLK_END, VK_END},
-        {SDLK_PAGEUP, VK_PRIOR},      {SDLK_PAGEDOWN, VK_NEXT},
-        {SDLK_LSHIFT, VK_LSHIFT},     {SDLK_RSHIFT, VK_RSHIFT},
-        {SDLK_LCTRL, VK_LCONTROL},    {SDLK_RCTRL, VK_RCONTROL},
-        {SDLK_LALT, VK_LMENU},        {SDLK_RALT, VK_RMENU},
-        {SDLK_LGUI, VK_LWIN},         {SDLK_RGUI, VK_RWIN},
-        {SDLK_KP_0, VK_NUMPAD0},      {SDLK_KP_PERIOD, VK_DECIMAL},
-        {SDLK_KP_PLUS, VK_ADD},       {SDLK_KP_MINUS, VK_SUBTRACT},
-        {SDLK_KP_MULTIPLY, VK_MULTIPLY}, {SDLK_KP_DIVIDE, VK_DIVIDE},
+        {SDLK_LEFT, VK_LEFT},
+        {SDLK_UP, VK_UP},
+        {SDLK_RIGHT, VK_RIGHT},
+        {SDLK_DOWN, VK_DOWN},
+        {SDLK_RETURN, VK_RETURN},
+        {SDLK_KP_ENTER, VK_RETURN},
+        {SDLK_ESCAPE, VK_ESCAPE},
+        {SDLK_TAB, VK_TAB},
+        {SDLK_BACKSPACE, VK_BACK},
+        {SDLK_CAPSLOCK, VK_CAPITAL},
+        {SDLK_INSERT, VK_INSERT},
+        {SDLK_DELETE, VK_DELETE},
+        {SDLK_HOME, VK_HOME},
+        {SDLK_END, VK_END},
+        {SDLK_PAGEUP, VK_PRIOR},
+        {SDLK_PAGEDOWN, VK_NEXT},
+        {SDLK_LSHIFT, VK_LSHIFT},
+        {SDLK_RSHIFT, VK_RSHIFT},
+        {SDLK_LCTRL, VK_LCONTROL},
+        {SDLK_RCTRL, VK_RCONTROL},
+        {SDLK_LALT, VK_LMENU},
+        {SDLK_RALT, VK_RMENU},
+        {SDLK_LGUI, VK_LWIN},
+        {SDLK_RGUI, VK_RWIN},
+        {SDLK_KP_0, VK_NUMPAD0},
+        {SDLK_KP_PERIOD, VK_DECIMAL},
+        {SDLK_KP_PLUS, VK_ADD},
+        {SDLK_KP_MINUS, VK_SUBTRACT},
+        {SDLK_KP_MULTIPLY, VK_MULTIPLY},
+        {SDLK_KP_DIVIDE, VK_DIVIDE},
     };
     for (const Pair& p : pairs)
         if (p.key == key)
@@ -134,7 +169,8 @@ bool AskWindows(SDL_Window* window) {
     if (!window)
         return false;
     for (int scancode = 1; scancode < SDL_NUM_SCANCODES; ++scancode) {
-        const int vk = VirtualKeyOfKeycode(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
+        const int vk =
+            VirtualKeyOfKeycode(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
         if (vk && (GetAsyncKeyState(vk) & 0x8000))
             Held[scancode] = 1;
     }
@@ -150,10 +186,14 @@ EM_JS(void, WatchKeyRepeats, (), {
     if (window.vxKeyRepeats)
         return;
     window.vxKeyRepeats = new Uint8Array(256);
-    window.addEventListener("keydown", e => {
-        if (e.keyCode > 0 && e.keyCode < 256)
-            window.vxKeyRepeats[e.keyCode] = e.repeat ? 1 : 0;
-    }, true);
+    window.addEventListener(
+        "keydown",
+        e = >
+            {
+                if (e.keyCode > 0 && e.keyCode < 256)
+                    window.vxKeyRepeats[e.keyCode] = e.repeat ? 1 : 0;
+            },
+        true);
 });
 EM_JS(int, KeyRepeated, (int vk), { return window.vxKeyRepeats ? window.vxKeyRepeats[vk] : 0; });
 #endif

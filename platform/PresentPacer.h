@@ -13,7 +13,7 @@ public:
     // Above this the frame would crowd the next 33 ms tick: such frames go
     // out as soon as they are drawn.
     static constexpr double MaxDelayMs = 24;
-    static constexpr double MarginMs = 1;   // over the peak, for the swap's own jitter
+    static constexpr double MarginMs = 1; // over the peak, for the swap's own jitter
     static constexpr double SinkPerFrameMs = 0.1;
 
     // The frame's drawing took `drawnMs` since its paint began; returns how

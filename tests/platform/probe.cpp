@@ -151,9 +151,10 @@ public:
                           e.key.repeat ? "-repeat" : "", SDL_GetKeyName(e.key.keysym.sym));
             what = name;
         } else if (e.type == SDL_WINDOWEVENT) {
-            static const char* const events[] = {
-                "none",  "shown",    "hidden",   "exposed",   "moved",      "resized", "size",
-                "minimized", "maximized", "restored", "enter", "leave", "focus-gained", "focus-lost"};
+            static const char* const events[] = {"none",         "shown",     "hidden", "exposed",
+                                                 "moved",        "resized",   "size",   "minimized",
+                                                 "maximized",    "restored",  "enter",  "leave",
+                                                 "focus-gained", "focus-lost"};
             if (e.window.event < sizeof events / sizeof *events) {
                 std::snprintf(name, sizeof name, "window %s", events[e.window.event]);
                 what = name;

@@ -25,7 +25,7 @@ TEST(PresentPacer, HoldsEachFrameToTheRecentPeak) {
     // for its time, sinking 0.1 ms a frame.
     Expect("a peak", {{10, 0}, {20, 0}, {10, 11}, {10, 10.9}, {10, 10.8}});
     Expect("a frame past the cap gives no hold after it",
-        {{30, 0}, {10, PresentPacer::MaxDelayMs - 10}, {30, 0}, {20, 4}});
+           {{30, 0}, {10, PresentPacer::MaxDelayMs - 10}, {30, 0}, {20, 4}});
     Expect("a quicker frame never waits past the peak", {{15, 0}, {2, 14}, {16, 0}, {17, 0}});
 }
 

@@ -236,8 +236,7 @@ TEST_F(WindowProcTest, WithoutAskingKeysWaitInDoubtForTheirNextEvent) {
          "32v "},
         {"a new press", Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, false, 1020), false, 1, 1,
          "32v 32^ 32v "},
-        {"a release", Key(SDL_KEYUP, SDLK_SPACE, KMOD_NONE, false, 1020), false, 0, 0,
-         "32v 32^ "},
+        {"a release", Key(SDL_KEYUP, SDLK_SPACE, KMOD_NONE, false, 1020), false, 0, 0, "32v 32^ "},
         {"nothing for 400 ms", Paint(1400), false, 0, 0, "32v 32^ "},
     };
     for (const Case& c : cases) {

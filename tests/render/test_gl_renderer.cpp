@@ -274,20 +274,32 @@ TEST_F(Renderer, WhatAnOpaquePictureCoversIsLeftOut) {
     struct Case {
         const char* name;
         bool glow;
-        PointF at;     // a glow dot
-        RectF sprite;  // else a green sprite
-        bool after;    // drawn after the block
-        int x, y;      // a pixel it lights when it shows: outside the block, unless after it
+        PointF at;    // a glow dot
+        RectF sprite; // else a green sprite
+        bool after;   // drawn after the block
+        int x, y;     // a pixel it lights when it shows: outside the block, unless after it
         bool shows;
     } cases[] = {
         {"glow under it", true, {150, 150}, {}, false, 0, 0, false},
         {"glow reaching past its top", true, {150, 103}, {}, false, 150, 99, true},
         {"glow just inside its top", true, {150, 106}, {}, false, 0, 0, false},
         {"glow over it", true, {150, 150}, {}, true, 150, 150, true},
-        {"blended sprite under it", false, {}, {120.5f, 120.5f, 130.5f, 130.5f}, false, 0, 0,
+        {"blended sprite under it",
+         false,
+         {},
+         {120.5f, 120.5f, 130.5f, 130.5f},
+         false,
+         0,
+         0,
          false},
-        {"blended sprite across its left edge", false, {}, {95.5f, 120.5f, 105.5f, 130.5f},
-         false, 97, 125, true},
+        {"blended sprite across its left edge",
+         false,
+         {},
+         {95.5f, 120.5f, 105.5f, 130.5f},
+         false,
+         97,
+         125,
+         true},
         {"opaque sprite under it", false, {}, {120, 120, 130, 130}, false, 0, 0, false},
     };
     Begin();
@@ -668,8 +680,12 @@ TEST(RendererBackdrop, CompositedOnTheCpuDrawsWhatTheShaderDraws) {
         {"upper's bottom edge inside", RectF{0, -900, 600, 600.6f}, W, H, {0, 0, W, H}, 1},
         {"between bars", RectF{0, -300.81f, 600, 1200.2f}, 800, 760, {120, 25, W, H}, 1},
         {"scaled", RectF{0, -300.81f, 600, 1200.2f}, 900, 1080, {0, 0, 900, 1080}, 2},
-        {"scaled, upper's top edge inside", RectF{0, 100.3f, 600, 1500}, 1920, 1080,
-         {510, 0, 900, 1080}, 2},
+        {"scaled, upper's top edge inside",
+         RectF{0, 100.3f, 600, 1500},
+         1920,
+         1080,
+         {510, 0, 900, 1080},
+         2},
     };
     for (const Case& c : cases) {
         Surface s(c.drawableWidth, c.drawableHeight);
@@ -822,8 +838,11 @@ TEST(RendererBackdrop, KeptScaledRowsCompositeAsFreshOnes) {
         float scroll;
         int width, height;
         bool newTexels;
-    } steps[] = {{0.0f, 900, 60, false}, {0.7f, 900, 60, false}, {3.2f, 900, 60, false},
-                 {3.2f, 900, 60, true},  {5.9f, 1200, 80, false}};
+    } steps[] = {{0.0f, 900, 60, false},
+                 {0.7f, 900, 60, false},
+                 {3.2f, 900, 60, false},
+                 {3.2f, 900, 60, true},
+                 {5.9f, 1200, 80, false}};
     for (const Step& step : steps) {
         if (step.newTexels) {
             for (uint8_t& v : region.bgra)

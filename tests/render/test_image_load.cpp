@@ -522,13 +522,13 @@ std::vector<uint8_t> Tiff(int w, int h, const std::vector<uint8_t>& rgba, bool a
     entry(256, Long, 1, uint32_t(w));
     entry(257, Long, 1, uint32_t(h));
     entry(258, Short, 4, bits);
-    entry(259, Short, 1, 1);  // no compression
-    entry(262, Short, 1, 2);  // RGB
+    entry(259, Short, 1, 1); // no compression
+    entry(262, Short, 1, 2); // RGB
     entry(273, Long, 1, pixels);
     entry(277, Short, 1, 4);
     entry(278, Long, 1, uint32_t(h));
     entry(279, Long, 1, uint32_t(rgba.size()));
-    entry(284, Short, 1, 1);  // samples interleaved
+    entry(284, Short, 1, 1); // samples interleaved
     entry(338, Short, 1, associated ? 1 : 2);
     Put32(out, 0);
     for (int i = 0; i < 4; ++i)
@@ -536,12 +536,14 @@ std::vector<uint8_t> Tiff(int w, int h, const std::vector<uint8_t>& rgba, bool a
     return out;
 }
 
-std::vector<uint8_t> Bmp(int w, int h, const std::vector<Rgba>& px, const std::filesystem::path& path) {
+std::vector<uint8_t> Bmp(int w, int h, const std::vector<Rgba>& px,
+                         const std::filesystem::path& path) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s)
         return {};
     for (int y = 0; y < h; ++y)
-        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &px[size_t(y) * w], size_t(w) * 4);
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, &px[size_t(y) * w],
+                    size_t(w) * 4);
     const bool saved = SDL_SaveBMP(s, path.c_str()) == 0;
     SDL_FreeSurface(s);
     return saved ? ReadBytes(path) : std::vector<uint8_t>{};
@@ -549,8 +551,8 @@ std::vector<uint8_t> Bmp(int w, int h, const std::vector<Rgba>& px, const std::f
 
 std::vector<uint8_t> Webp(int w, int h, const std::vector<Rgba>& px) {
     uint8_t* encoded = nullptr;
-    const size_t size = WebPEncodeLosslessRGBA(reinterpret_cast<const uint8_t*>(px.data()), w, h,
-                                               w * 4, &encoded);
+    const size_t size =
+        WebPEncodeLosslessRGBA(reinterpret_cast<const uint8_t*>(px.data()), w, h, w * 4, &encoded);
     std::vector<uint8_t> out(encoded, encoded + size);
     WebPFree(encoded);
     return out;

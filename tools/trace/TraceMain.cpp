@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
         std::fputs((options.help ? TraceUsageText() : TraceVersionText()).c_str(), stdout);
         return 0;
     }
-    if (!parsed ||
-        (!options.input.empty() && (!LoadKeyEvents(options.input, events, error, &header) ||
-                                    !ApplyRecordingHeader(header, options.input, options, error)))) {
+    if (!parsed || (!options.input.empty() &&
+                    (!LoadKeyEvents(options.input, events, error, &header) ||
+                     !ApplyRecordingHeader(header, options.input, options, error)))) {
         std::fprintf(stderr, "stgame_trace: %s\n%s", error.c_str(), TraceUsageText().c_str());
         return 2;
     }

@@ -70,12 +70,28 @@ check-build: deps-test
 sanitize: build-test check-build
 	@bash tests/sanitize/run.sh $(BUILD) $(CHECK_BUILD)
 
-# Each fuzz target for FUZZ_SECONDS (default 10 minutes), growing a corpus in
-# $(CHECK_BUILD)/corpus from the seeds in the tree; crashers go to
-# $(CHECK_BUILD)/crashers (add them to tests/fuzz/corpus to keep them).
+# The fuzz targets in $(FUZZ_BUILD), linked against picture and sound decoders
+# (SDL2_image and its format libraries, mpg123, SDL2, zlib) that
+# scripts/cross/build.sh fuzz built with the same sanitizers and libFuzzer's
+# coverage, once, then cached: fuzzing reaches into the decoders. All targets
+# at once, each for FUZZ_SECONDS (default 10 minutes) in FUZZ_FORKS processes
+# (default 1), growing a corpus in $(FUZZ_BUILD)/corpus from the seeds in the
+# tree; crashers go to $(FUZZ_BUILD)/crashers (add them to tests/fuzz/corpus
+# to keep them).
+FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
-fuzz: check-build
-	@bash tests/fuzz/run.sh $(CHECK_BUILD) $(FUZZ_SECONDS)
+FUZZ_FORKS ?= 1
+fuzz: deps-test
+	@prefix=$$(JOBS=$(JOBS) scripts/cross/build.sh fuzz) && \
+	  { grep -qxF "CMAKE_PREFIX_PATH:PATH=$$prefix" $(FUZZ_BUILD)/CMakeCache.txt 2>/dev/null || \
+	    rm -rf $(FUZZ_BUILD)/CMakeCache.txt $(FUZZ_BUILD)/CMakeFiles; } && \
+	  cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVX_FUZZ=ON -DVX_WERROR=$(WERROR) \
+	    -DCMAKE_PREFIX_PATH:PATH="$$prefix" \
+	    "-DCMAKE_C_FLAGS=$(SANITIZE)" "-DCMAKE_CXX_FLAGS=$(SANITIZE) -fsanitize=fuzzer-no-link" \
+	    "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE)" >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_picture fuzz_sound fuzz_trace_input
+	@FUZZ_FORKS=$(FUZZ_FORKS) bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The browser build: build-web/ is a static site of both editions, servable
 # by any static file server; web-serve serves it on 127.0.0.1 for a try.
@@ -111,4 +127,4 @@ package: deps
 	@packaging/build-deb.sh $(PACKAGE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(CHECK_BUILD) $(PACKAGE_BUILD) build-windows build-emscripten build-web
+	rm -rf $(BUILD) $(CHECK_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) build-windows build-emscripten build-web

@@ -174,9 +174,9 @@ for entry in "${versions[@]}"; do
     { cat "$LOG" >&2; echo "cross: cannot unpack $src" >&2; exit 1; }
   echo "cross: building $src $ver for $target" >&2
   start=$SECONDS
-  # Not under "if": a recipe's failing step must stop it (set -e).
+  # Not under "if" or "&&": a recipe's failing step must stop it (set -e).
   set +e
-  (cd "$work/src-$src" && "build_${src//[-.]/_}") >>"$LOG" 2>&1
+  (set -e; cd "$work/src-$src"; "build_${src//[-.]/_}") >>"$LOG" 2>&1
   status=$?
   set -e
   if [ $status -ne 0 ]; then

@@ -43,7 +43,6 @@
 namespace {
 
 constexpr const char* WindowTitle = "VORTANIX SF SHOOTING GAME DIRECT 2D";
-constexpr int ClientWidth = 600, ClientHeight = 720;
 
 // Every sound the game plays goes through this mixer, which hands the sounds
 // decoded at start-up to the sound manager.
@@ -302,8 +301,8 @@ OpenedWindow OpenWindow(double scale, const std::string& dataFolder) {
     OpenedWindow w;
     w.window = std::make_unique<GameWindow>();
     StderrCapture glChatter;
-    w.opened = w.window->Open(WindowTitle, ScaledSize(ClientWidth, scale),
-                              ScaledSize(ClientHeight, scale), w.glError);
+    w.opened = w.window->Open(WindowTitle, ScaledSize(PlayAreaWidth, scale),
+                              ScaledSize(PlayAreaHeight, scale), w.glError);
     w.usable = w.opened && w.window->CheckOpenGl(w.glError);
     w.said = glChatter.Finish();
     // The text face and the renderer too.

@@ -47,9 +47,7 @@ bool IsSystemKey(const SDL_Keysym& key) {
 
 void SetKey(WindowContext& window, int vk, bool down) {
     World& world = ShellWorld();
-    const bool changed =
-        down ? world.KeyDown[vk] != 1 : world.KeyDown[vk] != 0 || world.KeyLatch[vk] != 0;
-    DeliverKey(world, vk, down ? KeyAction::Down : KeyAction::Up);
+    const bool changed = DeliverKey(world, vk, down ? KeyAction::Down : KeyAction::Up);
     if (changed && window.keyEvents)
         window.keyEvents->KeyChanged(vk, down);
 }

@@ -9,8 +9,9 @@ double ChooseWindowScale(double requested, int usableWidth, int usableHeight) {
     const double wanted = requested > 0 ? requested : 1.0;
     if (usableWidth <= 0 || usableHeight <= 0)
         return wanted;
-    const double fit = std::min(static_cast<double>(usableWidth) / PlayWidth,
-                                static_cast<double>(usableHeight - TitleBarAllowance) / PlayHeight);
+    const double fit =
+        std::min(static_cast<double>(usableWidth) / PlayAreaWidth,
+                 static_cast<double>(usableHeight - TitleBarAllowance) / PlayAreaHeight);
     // Down to a whole step, with a little slack so that 0.95 stays 0.95.
     const double fitStep = std::floor(fit * ScaleSteps + 1e-9) / ScaleSteps;
     return std::clamp(std::min(wanted, fitStep), MinScale, MaxScale);

@@ -3,7 +3,8 @@
 // title bar).
 #pragma once
 
-constexpr int PlayWidth = 600, PlayHeight = 720;
+#include "gfx/Draw.h"
+
 // Room kept above the client area for a window manager's title bar, which is
 // not known before the window exists.
 constexpr int TitleBarAllowance = 40;

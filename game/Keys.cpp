@@ -2,15 +2,18 @@
 
 #include "game/World.h"
 
-void DeliverKey(World& world, int vk, KeyAction action) {
+bool DeliverKey(World& world, int vk, KeyAction action) {
     if (vk < 0 || vk > 255)
-        return;
+        return false;
     if (action == KeyAction::Down) {
+        const bool changed = world.KeyDown[vk] != 1;
         world.KeyDown[vk] = 1;
-    } else {
-        world.KeyDown[vk] = 0;
-        world.KeyLatch[vk] = 0;
+        return changed;
     }
+    const bool changed = world.KeyDown[vk] != 0 || world.KeyLatch[vk] != 0;
+    world.KeyDown[vk] = 0;
+    world.KeyLatch[vk] = 0;
+    return changed;
 }
 
 bool KeyPressedOnce(World& world, int vk) {

@@ -21,7 +21,8 @@ enum class KeyAction : uint8_t { Down, Up };
 
 // Down sets the key's KeyDown entry (auto-repeat sets it again); Up clears
 // its KeyDown and KeyLatch entries. A code outside 0 to 255 is ignored.
-void DeliverKey(World& world, int vk, KeyAction action);
+// Returns whether the tables changed (a recording writes only changes).
+bool DeliverKey(World& world, int vk, KeyAction action);
 
 // True once per press: KeyDown is 1 and KeyLatch is 0; then latches the key.
 bool KeyPressedOnce(World& world, int vk);

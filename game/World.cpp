@@ -84,7 +84,7 @@ void ResetGame(World& world) {
     ZeroWorld(world);
 
     world.PlayerX = 300;
-    world.PlayerY = 720 - 100 * 2;
+    world.PlayerY = PlayAreaHeight - 100 * 2;
     for (int k = 0; k < OptionCount; ++k) {
         world.OptionX[k] = world.PlayerX + OptionFormation[k].x;
         world.OptionY[k] = world.PlayerY + OptionFormation[k].y;

@@ -10,6 +10,10 @@ struct PointF {
     float x, y;
 };
 
+// The play area the game draws, in client-area pixels: renderers scale it to
+// their drawable, the window opens at a multiple of it.
+constexpr int PlayAreaWidth = 600, PlayAreaHeight = 720;
+
 // (left, top, right, bottom) in client-area pixels, or bitmap pixels for a source.
 struct RectF {
     float left, top, right, bottom;

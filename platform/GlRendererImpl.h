@@ -18,7 +18,7 @@
 #include "platform/GlTiles.h"
 #include "platform/Text.h"
 
-constexpr float GameWidth = 600.0f, GameHeight = 720.0f;
+constexpr float GameWidth = PlayAreaWidth, GameHeight = PlayAreaHeight;
 constexpr float TextPixels = GameTextPixels;
 constexpr size_t TextCacheSize = 8;
 // The most primitives one draw call takes. llvmpipe fills the two triangles
@@ -135,10 +135,10 @@ struct GlRenderer::Impl {
     FrameStats stats;
     ColorF brush{0, 0, 0, 1};
     TextAlignment alignment = TextAlignment::Leading;
-    int pixelWidth = 600, pixelHeight = 720;
+    int pixelWidth = PlayAreaWidth, pixelHeight = PlayAreaHeight;
     float scaleX = 1, scaleY = 1;
     // The play area in the drawable, in GL's bottom-up rows.
-    int areaX = 0, areaY = 0, drawableWidth = 600, drawableHeight = 720;
+    int areaX = 0, areaY = 0, drawableWidth = PlayAreaWidth, drawableHeight = PlayAreaHeight;
     bool kept = false; // the batch holds the last whole frame
 
     // The last thing batched, when it is an opaque picture that covers the

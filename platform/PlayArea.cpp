@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "gfx/Draw.h"
+
 PlayArea FitPlayArea(int w, int h) {
     w = std::max(w, 1);
     h = std::max(h, 1);
-    // In integers, rounded to the nearest pixel: 600 x 720 and its whole
+    // In integers, rounded to the nearest pixel: the play area and its whole
     // multiples fill the drawable exactly.
+    constexpr long long W = PlayAreaWidth, H = PlayAreaHeight;
     PlayArea area{0, 0, w, h};
-    if (static_cast<long long>(w) * 6 > static_cast<long long>(h) * 5)
-        area.width = std::max(1, static_cast<int>((static_cast<long long>(h) * 5 * 2 + 6) / 12));
+    if (w * H > h * W)
+        area.width = std::max(1, static_cast<int>((h * W * 2 + H) / (H * 2)));
     else
-        area.height = std::max(1, static_cast<int>((static_cast<long long>(w) * 6 * 2 + 5) / 10));
+        area.height = std::max(1, static_cast<int>((w * H * 2 + W) / (W * 2)));
     area.x = (w - area.width) / 2;
     area.y = (h - area.height) / 2;
     return area;

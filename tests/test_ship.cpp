@@ -42,6 +42,28 @@ TEST_F(WorldTest, ArrowsMoveTheShipInsideItsBox) {
     }
 }
 
+// What a recording writes depends on it: a repeat or a second release
+// changes nothing, a release of a latched key does.
+TEST_F(WorldTest, DeliverKeySaysWhetherTheTablesChanged) {
+    struct Step {
+        KeyAction action;
+        bool latch; // KeyPressedOnce before the step
+        bool changed;
+    };
+    const Step steps[] = {
+        {KeyAction::Down, false, true}, {KeyAction::Down, false, false},
+        {KeyAction::Up, true, true},    {KeyAction::Up, false, false},
+        {KeyAction::Down, false, true}, {KeyAction::Up, false, true},
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        if (s.latch)
+            KeyPressedOnce(world, Space);
+        EXPECT_EQ(DeliverKey(world, Space, s.action), s.changed) << "step " << n++;
+    }
+    EXPECT_FALSE(DeliverKey(world, 256, KeyAction::Down));
+}
+
 int Flying(const ShotSlot (&table)[MaxShots]) {
     int n = 0;
     for (const ShotSlot& s : table)

@@ -231,14 +231,14 @@ TEST(WindowScale, TheWholePlayAreaFitsTheUsableArea) {
         EXPECT_DOUBLE_EQ(s, c.scale)
             << c.requested << " on " << c.usableWidth << "x" << c.usableHeight;
         if (c.usableWidth > 0 && s > MinScale) {
-            EXPECT_LE(ScaledSize(PlayWidth, s), c.usableWidth);
-            EXPECT_LE(ScaledSize(PlayHeight, s) + TitleBarAllowance, c.usableHeight);
+            EXPECT_LE(ScaledSize(PlayAreaWidth, s), c.usableWidth);
+            EXPECT_LE(ScaledSize(PlayAreaHeight, s) + TitleBarAllowance, c.usableHeight);
         }
     }
     // Every step gives whole pixels in both directions, so the 5:6 shape is exact.
     for (int k = 5; k <= 40; ++k) {
         const double s = static_cast<double>(k) / ScaleSteps;
-        EXPECT_EQ(ScaledSize(PlayWidth, s) * 6, ScaledSize(PlayHeight, s) * 5) << s;
+        EXPECT_EQ(ScaledSize(PlayAreaWidth, s) * 6, ScaledSize(PlayAreaHeight, s) * 5) << s;
     }
 }
 

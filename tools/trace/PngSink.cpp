@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int Width = 600, Height = 720;
-
 class PngSink final : public TraceFrameSink {
 public:
     bool Open(const std::string& folder, std::string& error) {
@@ -34,7 +32,7 @@ public:
             error = folder + ": cannot make the folder";
             return false;
         }
-        context_ = OffscreenContext::Create(Width, Height, error);
+        context_ = OffscreenContext::Create(PlayAreaWidth, PlayAreaHeight, error);
         if (!context_)
             return false;
         renderer_ = GlRenderer::Create(error);
@@ -50,7 +48,7 @@ public:
 
     RenderTarget& BeginFrame(long) override {
         context_->Bind();
-        renderer_->BeginDraw(Width, Height);
+        renderer_->BeginDraw(PlayAreaWidth, PlayAreaHeight);
         renderer_->Clear(ColorF{0, 0, 0, 1});
         return *renderer_;
     }
@@ -61,8 +59,9 @@ public:
         char name[32];
         std::snprintf(name, sizeof name, "frame_%06ld.png", frame);
         const std::string path = (std::filesystem::path(folder_) / name).string();
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), Width, Height, 32,
-                                                            Width * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels_.data(), PlayAreaWidth, PlayAreaHeight, 32,
+                                               PlayAreaWidth * 4, SDL_PIXELFORMAT_RGBA32);
         if (!s || IMG_SavePNG(s, path.c_str()) != 0)
             std::fprintf(stderr, "stgame_trace: %s: cannot write: %s\n", path.c_str(),
                          SDL_GetError());

@@ -51,6 +51,41 @@ bool ParseNumber(const std::string& v, double low, double high, double& out) {
     return true;
 }
 
+// The settings of the main section, in the order the file writes them: the
+// name, what a value must be, how one is read (false when it cannot be) and
+// how the setting is written.
+struct SettingRow {
+    const char* name;
+    const char* expected;
+    bool (*read)(const std::string& value, Settings& s);
+    std::string (*write)(const Settings& s);
+};
+
+const SettingRow SettingRows[] = {
+    {"scale", "auto or a number from 0.25 to 8",
+     [](const std::string& v, Settings& s) { return ParseScale(v, s.scale); },
+     [](const Settings& s) {
+         char scale[32] = "auto";
+         if (s.scale > 0)
+             std::snprintf(scale, sizeof scale, "%.6g", s.scale);
+         return std::string(scale);
+     }},
+    {"fullscreen", "0 or 1",
+     [](const std::string& v, Settings& s) { return ParseBool(v, s.fullscreen); },
+     [](const Settings& s) { return std::string(s.fullscreen ? "1" : "0"); }},
+    {"volume", "a number from 0 to 100",
+     [](const std::string& v, Settings& s) {
+         double number = 0;
+         if (!ParseNumber(v, 0, 100, number))
+             return false;
+         s.volume = static_cast<int>(std::lround(number / VolumeStep)) * VolumeStep;
+         return true;
+     },
+     [](const Settings& s) { return std::to_string(s.volume); }},
+    {"muted", "0 or 1", [](const std::string& v, Settings& s) { return ParseBool(v, s.muted); },
+     [](const Settings& s) { return std::string(s.muted ? "1" : "0"); }},
+};
+
 // One line: "key = value", a comment, a [section] header or nothing.
 // False when the line is not understood; `key` names an unknown key. The
 // [keys] section holds the key map; every other section, the rest.
@@ -77,33 +112,15 @@ bool ParseLine(const std::string& raw, Settings& s, bool& inKeys, std::string& w
         why = "unknown game key \"" + key + "\" (left, up, right, down or fire)";
         return false;
     }
-    double number = 0;
-    if (key == "scale") {
-        if (!ParseScale(value, s.scale)) {
-            why = "scale is not auto or a number from 0.25 to 8";
+    for (const SettingRow& row : SettingRows)
+        if (key == row.name) {
+            if (row.read(value, s))
+                return true;
+            why = std::string(row.name) + " is not " + row.expected;
             return false;
         }
-    } else if (key == "fullscreen") {
-        if (!ParseBool(value, s.fullscreen)) {
-            why = "fullscreen is not 0 or 1";
-            return false;
-        }
-    } else if (key == "muted") {
-        if (!ParseBool(value, s.muted)) {
-            why = "muted is not 0 or 1";
-            return false;
-        }
-    } else if (key == "volume") {
-        if (!ParseNumber(value, 0, 100, number)) {
-            why = "volume is not a number from 0 to 100";
-            return false;
-        }
-        s.volume = static_cast<int>(std::lround(number / VolumeStep)) * VolumeStep;
-    } else {
-        why = "unknown key \"" + key.substr(0, 32) + "\"";
-        return false;
-    }
-    return true;
+    why = "unknown key \"" + key.substr(0, 32) + "\"";
+    return false;
 }
 
 // Only the keys the player set: the rest keep following the defaults.
@@ -156,13 +173,10 @@ Settings ParseSettings(const std::string& text, std::string& problem) {
 }
 
 std::string FormatSettings(const Settings& s) {
-    char scale[32] = "auto";
-    if (s.scale > 0)
-        std::snprintf(scale, sizeof scale, "%.6g", s.scale);
-    return std::string("# VORTANIX settings, rewritten by the game when they change\n") +
-           "scale = " + scale + "\n" + "fullscreen = " + (s.fullscreen ? "1" : "0") + "\n" +
-           "volume = " + std::to_string(s.volume) + "\n" + "muted = " + (s.muted ? "1" : "0") +
-           "\n" + FormatKeys(s);
+    std::string text = "# VORTANIX settings, rewritten by the game when they change\n";
+    for (const SettingRow& row : SettingRows)
+        text += std::string(row.name) + " = " + row.write(s) + "\n";
+    return text + FormatKeys(s);
 }
 
 Settings LoadSettings(const std::string& path, std::string& problem) {

@@ -182,19 +182,18 @@ bool AskWindows(SDL_Window* window) {
 // The page's own listener, ahead of SDL's (capturing, on the window): the
 // repeat flag of each key's last key-down, by its key code, which for the
 // keys the game reads is their virtual-key code.
+// JavaScript, laid out by hand: the C++ formatter would part its tokens.
+// clang-format off
 EM_JS(void, WatchKeyRepeats, (), {
     if (window.vxKeyRepeats)
         return;
     window.vxKeyRepeats = new Uint8Array(256);
-    window.addEventListener(
-        "keydown",
-        e = >
-            {
-                if (e.keyCode > 0 && e.keyCode < 256)
-                    window.vxKeyRepeats[e.keyCode] = e.repeat ? 1 : 0;
-            },
-        true);
+    window.addEventListener("keydown", function(e) {
+        if (e.keyCode > 0 && e.keyCode < 256)
+            window.vxKeyRepeats[e.keyCode] = e.repeat ? 1 : 0;
+    }, true);
 });
+// clang-format on
 EM_JS(int, KeyRepeated, (int vk), { return window.vxKeyRepeats ? window.vxKeyRepeats[vk] : 0; });
 #endif
 

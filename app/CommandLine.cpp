@@ -6,6 +6,7 @@
 
 #include "app/DataFolder.h"
 #include "app/Paint.h"
+#include "app/Replay.h"
 #include "app/Settings.h"
 #include "game/World.h"
 #include "recording/InputFile.h"
@@ -109,7 +110,8 @@ std::string UsageText() {
            "  F1                    the keys over the game\n"
            "  Esc                   quit\n"
            "The five game keys can be changed in the [keys] section of settings.ini:\n"
-           "left, up, right, down and fire, each a list of key names (fire = Z, Space).\n";
+           "left, up, right, down and fire, each a list of key names (fire = Z, Space).\n" +
+           ReplayKeysHelp;
 }
 
 std::string VersionText() {

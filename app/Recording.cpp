@@ -2,7 +2,20 @@
 
 #include <cstdio>
 
+#include "app/Replay.h"
 #include "game/Frame.h"
+
+FrameLog::FrameLog() = default;
+
+FrameLog::~FrameLog() = default;
+
+void FrameLog::Replay(Recording recording) {
+    replay_ = std::make_unique<ReplayRun>(ShellWorld(), std::move(recording));
+}
+
+bool FrameLog::Finished() const {
+    return replay_ && replay_->Finished();
+}
 
 bool FrameLog::OpenDigests(const std::string& path, std::string& error) {
     return digests_.Open("--frame-digests", path, error);
@@ -10,12 +23,12 @@ bool FrameLog::OpenDigests(const std::string& path, std::string& error) {
 
 void FrameLog::SkipToStart() {
     if (replay_)
-        RunFramesUnseen(ShellWorld(), replay_->startAt - 1, replay_->events, next_);
+        replay_->Begin();
 }
 
 void FrameLog::BeforeFrame(int32_t frame) {
     if (replay_)
-        DeliverKeyEvents(ShellWorld(), replay_->events, next_, frame);
+        replay_->BeforeFrame(frame);
     if (digests_.IsOpen()) {
         recorder_.BeginFrame(frame, ShellWorld().StageTime);
     }
@@ -28,7 +41,8 @@ RenderTarget& FrameLog::Target(RenderTarget& device) {
     return *target_;
 }
 
-SoundPlayer& FrameLog::Sound(SoundPlayer& sound) {
+SoundPlayer& FrameLog::Sound(SoundPlayer& device) {
+    SoundPlayer& sound = replay_ && !replay_->Audible() ? silent_ : device;
     if (!digests_.IsOpen())
         return sound;
     sound_.emplace(sound, recorder_);
@@ -36,6 +50,8 @@ SoundPlayer& FrameLog::Sound(SoundPlayer& sound) {
 }
 
 void FrameLog::AfterFrame(int32_t frame) {
+    if (replay_)
+        replay_->AfterFrame(frame);
     if (!digests_.IsOpen())
         return;
     char line[48];

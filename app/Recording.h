@@ -14,11 +14,18 @@
 #include "recording/Recording.h"
 #include "recording/Tee.h"
 #include "recording/TraceRecorder.h"
+#include "recording/Unseen.h"
+
+class ReplayRun;
 
 // The window's side of a replay and of the digest log.
 class FrameLog final : public FrameObserver {
 public:
-    void Replay(Recording recording) { replay_ = std::move(recording); }
+    FrameLog();
+    ~FrameLog() override;
+    void Replay(Recording recording);
+    // The replay, if this is one.
+    ReplayRun* Replaying() { return replay_.get(); }
     // Runs a replay's frames before its first shown one, unseen.
     void SkipToStart();
     // Each painted frame's "<n> <digest>" line, as stgame_trace writes it.
@@ -32,11 +39,11 @@ public:
     RenderTarget& Target(RenderTarget& device) override;
     SoundPlayer& Sound(SoundPlayer& sound) override;
     void AfterFrame(int32_t frame) override;
-    bool Finished() const override { return replay_ && ShellWorld().FrameCount >= replay_->frames; }
+    bool Finished() const override;
 
 private:
-    std::optional<Recording> replay_;
-    size_t next_ = 0;
+    std::unique_ptr<ReplayRun> replay_;
+    Unseen silent_; // a replay's sound away from normal speed
     RunFile digests_;
     TraceRecorder recorder_{false}; // digests only
     std::optional<TeeTarget> target_;

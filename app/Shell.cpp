@@ -22,6 +22,7 @@
 #include "app/KeyMap.h"
 #include "app/Paint.h"
 #include "app/Recording.h"
+#include "app/Replay.h"
 #include "app/RunFiles.h"
 #include "app/WindowIcon.h"
 #include "app/WindowProc.h"
@@ -120,10 +121,11 @@ int StartupFailed(const std::string& what, bool box = true) {
 // is removed; SDL_Quit waits for that thread.
 PaintRequests Paints(&PostPaintEvent);
 
-class MixerAudio final : public ComfortAudio {
+class MixerAudio final : public ComfortAudio, public ReplayAudio {
 public:
     void SetLevel(double fraction) override { SystemMixer().SetLevel(fraction); }
     void SetPaused(bool paused) override { SystemMixer().SetPaused(paused); }
+    void StopAll() override { DShowHLP::StopAll(); }
 };
 
 // A damaged settings.ini told in one line.
@@ -452,6 +454,11 @@ int RunGame(const ShellOptions& options) {
         context.keyEvents = &recorder;
     if (frames.Active())
         context.frames = &frames;
+    if (ReplayRun* replay = frames.Replaying()) {
+        context.replay = replay;
+        replay->SetScreen(window.get());
+        replay->SetAudio(&audio);
+    }
     context.keyboardIgnored = !options.replay.empty();
     if (const int code = PlayUntilClosed(window, context); code != Continue)
         return code;

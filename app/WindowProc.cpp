@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "app/Comforts.h"
+#include "app/EventLoop.h"
 #include "app/Gamepad.h"
 #include "app/KeyMap.h"
 #include "app/Paint.h"
+#include "app/Replay.h"
 #include "game/Keys.h"
 #include "game/World.h"
 
@@ -165,6 +167,35 @@ void OnWindowEvent(WindowContext& window, const SDL_WindowEvent& event) {
     }
 }
 
+// A replay's seeks and fast speeds run part of a tick's frames unseen, and
+// leave it time to draw one.
+constexpr int64_t ReplayTickBudgetNs = 20'000'000;
+
+// Whether this paint runs a frame; if not, the picture stays, shown again
+// with the progress bar as it now is.
+bool ReplayFrameDue(WindowContext& window) {
+    std::lock_guard<std::mutex> lock(FrameLock);
+    if (window.replay->BeforePaint(SteadyNs() + ReplayTickBudgetNs))
+        return true;
+    window.requests.Begin();
+    window.device.Present(nullptr);
+    return false;
+}
+
+// Held keys repeat the step and the seeks.
+bool OnReplayKey(WindowContext& window, const SDL_KeyboardEvent& event) {
+    ReplaySpeed speed = ReplaySpeed::Normal;
+    const ReplayKey key = ReplayKeyOf(event.keysym, speed);
+    if (key == ReplayKey::None)
+        return false;
+    if (!event.repeat || key == ReplayKey::Step || key == ReplayKey::Back ||
+        key == ReplayKey::Forward) {
+        std::lock_guard<std::mutex> lock(FrameLock);
+        window.replay->OnControl(key, speed);
+    }
+    return true; // the frame clock's next paint shows it
+}
+
 void Paint(WindowContext& window) {
     std::string error;
     if (OnPaint(window.device, window.sound, window.requests, error, window.frames)) {
@@ -209,7 +240,7 @@ Dispatch WndProc(WindowContext& window, const SDL_Event& event) {
         if (window.comforts && window.comforts->Paused()) {
             window.requests.Begin();
             window.comforts->Present(); // no frame runs while paused
-        } else {
+        } else if (!window.replay || ReplayFrameDue(window)) {
             if (window.comforts)
                 window.comforts->BeforeFrame();
             Paint(window);
@@ -217,6 +248,8 @@ Dispatch WndProc(WindowContext& window, const SDL_Event& event) {
                 return Dispatch::Quit;
         }
     } else if (event.type == SDL_KEYDOWN) {
+        if (window.replay && OnReplayKey(window, event.key))
+            return Dispatch::Continue;
         if (window.comforts && ComfortOf(event.key.keysym) != Comfort::None)
             return window.comforts->OnKeyDown(event.key) ? Dispatch::Quit : Dispatch::Continue;
         OnKey(window, event.key);

@@ -28,6 +28,7 @@ int VirtualKeyOf(const SDL_Keysym& key);
 
 class Comforts;
 class Gamepads;
+class ReplayRun;
 
 struct WindowContext {
     RenderDevice& device;
@@ -52,6 +53,8 @@ struct WindowContext {
     // Pause, volume, fullscreen and the like; their keys never reach the tables.
     Comforts* comforts = nullptr;
     Gamepads* gamepads = nullptr;
+    // A replay's controls; their keys, too, never reach the tables.
+    ReplayRun* replay = nullptr;
 };
 
 // A key event from elsewhere than the keyboard (a gamepad), by the same road

@@ -45,4 +45,11 @@ public:
     }
     // A line shown over every presented frame until replaced; empty for none.
     virtual void SetNotice(std::string_view text) { (void)text; }
+    // A replay's progress: a thin bar filled to `fraction` (0 to 1) under a
+    // line of text, at the bottom of the play area over every presented
+    // frame; a negative fraction hides it.
+    virtual void SetProgress(float fraction, std::string_view text) {
+        (void)fraction;
+        (void)text;
+    }
 };

@@ -269,6 +269,7 @@ void GameWindow::Clear(const ColorF& color) {
 bool GameWindow::EndDraw() {
     renderer_->EndDraw();
     renderer_->DrawNotice(notice_);
+    renderer_->DrawProgress(progressFraction_, progress_);
 #ifndef __EMSCRIPTEN__
     // The browser presents when its frame callback returns; there is nothing
     // to hold there.
@@ -296,6 +297,7 @@ bool GameWindow::Present(ImageFrame* capture) {
     renderer_->Redraw(FitPlayArea(w, h), w, h);
     const bool captured = !capture || renderer_->ReadPlayArea(*capture);
     renderer_->DrawNotice(notice_);
+    renderer_->DrawProgress(progressFraction_, progress_);
     SDL_GL_SwapWindow(window_);
     return captured;
 }

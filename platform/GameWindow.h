@@ -53,6 +53,10 @@ public:
     void ForceLoss() override { lossForced_ = true; }
     bool Present(ImageFrame* capture) override;
     void SetNotice(std::string_view text) override { notice_ = text; }
+    void SetProgress(float fraction, std::string_view text) override {
+        progressFraction_ = fraction;
+        progress_ = text;
+    }
 
 private:
     void CentreFrame();
@@ -66,5 +70,7 @@ private:
     PresentPacer pacer_;
     unsigned long long drawBegan_ = 0; // SDL's performance counter
     std::string notice_;
+    float progressFraction_ = -1;
+    std::string progress_;
     std::string title_;
 };

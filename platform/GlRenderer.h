@@ -42,6 +42,9 @@ public:
     // A line of text in a dark band at the top of the play area, over
     // whatever was drawn; empty draws nothing.
     void DrawNotice(std::string_view text);
+    // A replay's progress over the bottom of the play area: a line of text
+    // above a thin bar filled to `fraction`; a negative one draws nothing.
+    void DrawProgress(float fraction, std::string_view text);
 
     // Whether a one-pass backdrop is composited by the CPU and copied into
     // the frame, which on a software rasteriser costs a fraction of its

@@ -167,12 +167,31 @@ struct GlRenderer::Impl {
     Texture backdrop;
     GLuint backdropFramebuffer = 0;
 
-    // The shell's notice: its own texture, so the game's cached texts, which
-    // a redraw still points at, are never evicted for it.
-    Texture noticeTexture;
-    TextImage noticeImage;
-    std::string noticeText;
-    int noticeSize = 0;
+    // The shell's notice and a replay's progress line: textures of their
+    // own, so the game's cached texts, which a redraw still points at, are
+    // never evicted for them.
+    struct ShellText {
+        Texture texture;
+        TextImage image;
+        std::string text;
+        int size = 0;
+    };
+    ShellText notice, progress;
+    // The text in `shell`, rendered at `pixels` (in the play area's units)
+    // when it changed; false when it cannot be shown.
+    bool Prepare(ShellText& shell, std::string_view text, float pixels);
+    // Adds what `add` adds after the frame's batch, draws it, and takes it
+    // off again, so that a redraw of the frame does not carry it.
+    template <typename F>
+    void DrawOver(F add) {
+        const size_t first = batches.size(), floats = vertices.size();
+        const uint32_t before = primitives;
+        add();
+        Draw(first);
+        batches.resize(first);
+        vertices.resize(floats);
+        primitives = before;
+    }
 
     ~Impl() {
         for (GlProgram& p : programs)
@@ -188,7 +207,8 @@ struct GlRenderer::Impl {
             Release(t);
         for (CachedText& t : texts)
             Release(t.texture);
-        Release(noticeTexture);
+        Release(notice.texture);
+        Release(progress.texture);
         Release(backdrop);
         if (backdropFramebuffer)
             glDeleteFramebuffers(1, &backdropFramebuffer);

@@ -1,10 +1,13 @@
 // The renderer's texts: each rasterised once per pixel size and kept in a
-// small cache while it is drawn, and the shell's notice, over the frame.
+// small cache while it is drawn, and the shell's notice and a replay's
+// progress, over the frame.
 #include "platform/GlRendererImpl.h"
 
 namespace {
 
 constexpr float NoticePixels = 20.0f, NoticeTop = 14.0f, NoticePadding = 12.0f;
+// A replay's progress: its text, the bar's thickness and the margin below it.
+constexpr float ProgressPixels = 16.0f, ProgressBar = 4.0f, ProgressMargin = 10.0f;
 
 } // namespace
 
@@ -31,45 +34,76 @@ GlRenderer::Impl::CachedText& GlRenderer::Impl::Text(std::string_view text, int 
     return t;
 }
 
+bool GlRenderer::Impl::Prepare(ShellText& shell, std::string_view text, float pixels) {
+    const int size = static_cast<int>(std::lround(pixels * scaleY));
+    if (shell.text == text && shell.size == size && shell.texture.id)
+        return true;
+    // The one face of start-up, at this size for this one text.
+    const int gameSize = face->PixelSize();
+    face->SetPixelSize(size);
+    face->Render(text, shell.image);
+    face->SetPixelSize(gameSize);
+    if (shell.image.width < 1 || shell.image.height < 1 ||
+        !Upload(shell.texture, shell.image.width, shell.image.height, shell.image.pixels.data()))
+        return false;
+    shell.text.assign(text);
+    shell.size = size;
+    return true;
+}
+
 void GlRenderer::DrawNotice(std::string_view text) {
     Impl& m = *impl_;
-    if (text.empty())
+    if (text.empty() || !m.Prepare(m.notice, text, NoticePixels))
         return;
-    const int size = static_cast<int>(std::lround(NoticePixels * m.scaleY));
-    if (m.noticeText != text || m.noticeSize != size || !m.noticeTexture.id) {
-        // The one face of start-up, at the notice's size for this one text.
-        const int gameSize = m.face->PixelSize();
-        m.face->SetPixelSize(size);
-        m.face->Render(text, m.noticeImage);
-        m.face->SetPixelSize(gameSize);
-        if (m.noticeImage.width < 1 || m.noticeImage.height < 1 ||
-            !Upload(m.noticeTexture, m.noticeImage.width, m.noticeImage.height,
-                    m.noticeImage.pixels.data()))
-            return;
-        m.noticeText.assign(text);
-        m.noticeSize = size;
-    }
-    // Appended after the frame's batch, drawn, and taken off again so that a
-    // redraw of the frame does not carry it.
-    const size_t batches = m.batches.size(), floats = m.vertices.size();
-    const uint32_t primitives = m.primitives;
-    const float width = static_cast<float>(m.noticeImage.width) / m.scaleX;
-    const float height = static_cast<float>(m.noticeImage.height) / m.scaleY;
+    const TextImage& image = m.notice.image;
+    const float width = static_cast<float>(image.width) / m.scaleX;
+    const float height = static_cast<float>(image.height) / m.scaleY;
     const float left = std::round((GameWidth - width) * 0.5f * m.scaleX) / m.scaleX;
     const float top = std::round(NoticeTop * m.scaleY) / m.scaleY;
     const ColorF band = Premultiplied(MakeColorF(0x000000, 0.65f));
     const float middle = top + height * 0.5f;
-    m.Add<PrimitiveKind::Line>(0, LineRecord{PointF{left, middle}, PointF{left + width, middle},
-                                             band, height * 0.5f + NoticePadding * 0.5f});
-    const RectF placed{left, top, left + width, top + height};
-    const RectF texels{0, 0, static_cast<float>(m.noticeImage.width),
-                       static_cast<float>(m.noticeImage.height)};
-    m.Add<PrimitiveKind::Bitmap>(m.noticeTexture.id,
-                                 PictureRecord{placed, texels, ColorF{1, 1, 1, 1}, placed});
-    m.Draw(batches);
-    m.batches.resize(batches);
-    m.vertices.resize(floats);
-    m.primitives = primitives;
+    m.DrawOver([&] {
+        m.Add<PrimitiveKind::Line>(0, LineRecord{PointF{left, middle}, PointF{left + width, middle},
+                                                 band, height * 0.5f + NoticePadding * 0.5f});
+        const RectF placed{left, top, left + width, top + height};
+        const RectF texels{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)};
+        m.Add<PrimitiveKind::Bitmap>(m.notice.texture.id,
+                                     PictureRecord{placed, texels, ColorF{1, 1, 1, 1}, placed});
+    });
+}
+
+void GlRenderer::DrawProgress(float fraction, std::string_view text) {
+    Impl& m = *impl_;
+    if (fraction < 0 || text.empty() || !m.Prepare(m.progress, text, ProgressPixels))
+        return;
+    fraction = std::min(fraction, 1.0f);
+    const TextImage& image = m.progress.image;
+    const float width = static_cast<float>(image.width) / m.scaleX;
+    const float height = static_cast<float>(image.height) / m.scaleY;
+    const float left = std::round((GameWidth - width) * 0.5f * m.scaleX) / m.scaleX;
+    // From the bottom up: a margin, the bar, a gap, the text.
+    const float barY = GameHeight - ProgressMargin - ProgressBar * 0.5f;
+    const float top = std::round((barY - ProgressBar - 4 - height) * m.scaleY) / m.scaleY;
+    const float bandTop = top - 6;
+    const ColorF band = Premultiplied(MakeColorF(0x000000, 0.65f));
+    const float barLeft = ProgressMargin, barRight = GameWidth - ProgressMargin;
+    m.DrawOver([&] {
+        m.Add<PrimitiveKind::Line>(0, LineRecord{PointF{0, (bandTop + GameHeight) * 0.5f},
+                                                 PointF{GameWidth, (bandTop + GameHeight) * 0.5f},
+                                                 band, (GameHeight - bandTop) * 0.5f});
+        const RectF placed{left, top, left + width, top + height};
+        const RectF texels{0, 0, static_cast<float>(image.width), static_cast<float>(image.height)};
+        m.Add<PrimitiveKind::Bitmap>(m.progress.texture.id,
+                                     PictureRecord{placed, texels, ColorF{1, 1, 1, 1}, placed});
+        m.Add<PrimitiveKind::Line>(0, LineRecord{PointF{barLeft, barY}, PointF{barRight, barY},
+                                                 Premultiplied(MakeColorF(0x505050, 1.0f)),
+                                                 ProgressBar * 0.5f});
+        const float filled = barLeft + (barRight - barLeft) * fraction;
+        if (filled > barLeft)
+            m.Add<PrimitiveKind::Line>(0, LineRecord{PointF{barLeft, barY}, PointF{filled, barY},
+                                                     Premultiplied(MakeColorF(0xFFD040, 1.0f)),
+                                                     ProgressBar * 0.5f});
+    });
 }
 
 void GlRenderer::SetTextAlignment(TextAlignment alignment) {

@@ -65,6 +65,13 @@ void Play(std::string_view name) {
     ActiveMixer->PlayOnce(record->channel, record->chunk);
 }
 
+void StopAll() {
+    if (!ActiveMixer)
+        return;
+    for (auto& [name, record] : Sounds)
+        ActiveMixer->Halt(record.channel);
+}
+
 void Shutdown() {
     if (!ActiveMixer)
         return;

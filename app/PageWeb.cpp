@@ -3,6 +3,8 @@
 #include "app/Comforts.h"
 #include "app/Gamepad.h"
 #include "app/Page.h"
+#include "app/Paint.h"
+#include "app/Replay.h"
 #include "app/WindowProc.h"
 
 namespace {
@@ -57,6 +59,16 @@ EMSCRIPTEN_KEEPALIVE void vx_touch_pad(int stickX, int stickY, int fire) {
     input.south = fire != 0;
     WindowKeys keys(*Connected);
     Connected->gamepads->SetTouch(keys, input);
+}
+
+// A replay's button: `key` a ReplayKey, `speed` a ReplaySpeed for its Speed.
+EMSCRIPTEN_KEEPALIVE void vx_replay_control(int key, int speed) {
+    if (!Connected || !Connected->replay || key <= static_cast<int>(ReplayKey::None) ||
+        key > static_cast<int>(ReplayKey::Speed) || speed < 0 ||
+        speed > static_cast<int>(ReplaySpeed::Fastest))
+        return;
+    std::lock_guard<std::mutex> lock(FrameLock);
+    Connected->replay->OnControl(static_cast<ReplayKey>(key), static_cast<ReplaySpeed>(speed));
 }
 
 } // extern "C"

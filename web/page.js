@@ -194,13 +194,21 @@
 
   // The data package (both editions') and the game, fetched at once and run
   // in this order: the package's loader hooks into Module first.
-  for (const name of ["vortanix.data.js", "stgame_" + edition + ".js"]) {
-    const script = document.createElement("script");
-    script.src = name + "?v=" + version;
-    script.async = false;
-    script.onerror = () => showPanel("The game could not load", name + " is missing");
-    document.body.appendChild(script);
+  function loadGame() {
+    for (const name of ["vortanix.data.js", "stgame_" + edition + ".js"]) {
+      const script = document.createElement("script");
+      script.src = name + "?v=" + version;
+      script.async = false;
+      script.onerror = () => showPanel("The game could not load", name + " is missing");
+      document.body.appendChild(script);
+    }
   }
+  // A run's link or file first sets the game's arguments (replay.js), or
+  // goes to the other edition's page, or tells what is wrong with it.
+  if (window.vxReplay)
+    vxReplay.prepare(edition, showPanel).then(go => { if (go) loadGame(); });
+  else
+    loadGame();
 
   // The offline copy, once the game plays (its files are in the browser's
   // cache by then, so the worker downloads only the other edition's).

@@ -253,6 +253,16 @@ try:
     check("a dropped file of edition b replays on edition b's page",
           ended and viewer2.evaluate("location.search") == "?b"
           and all_traced(page_digests(viewer2), other_expected)[0], str(panel(viewer2)))
+    # The same file chosen with the Open button's file field.
+    open_page(viewer2, server.url + "index.html?a", DIGESTS)
+    wait_for(lambda: paints(viewer2) > 5, 30)
+    root = viewer2.call("DOM.getDocument")["root"]["nodeId"]
+    field = viewer2.call("DOM.querySelector", nodeId=root, selector="#run-file")["nodeId"]
+    viewer2.call("DOM.setFileInputFiles", files=[other_path], nodeId=field)
+    ended = wait_ended(viewer2, 30)
+    check("a chosen file of edition b replays on edition b's page",
+          ended and viewer2.evaluate("location.search") == "?b"
+          and all_traced(page_digests(viewer2), other_expected)[0], str(panel(viewer2)))
 
     # --- Damaged links: what is wrong, and nothing plays.
     header = "# VORTANIX input recording\n# edition a\n# version 0\n"

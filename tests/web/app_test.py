@@ -51,8 +51,15 @@ PAD = """
 
 
 def read_file(browser, path):
-    return browser.evaluate("(() => { try { return FS.readFile(%r, { encoding: 'utf8' }); }"
-                            " catch (e) { return null; } })()" % path)
+    """A file the game writes; while the run goes on, it grows as
+    "<path>.tmp<pid>" beside its name."""
+    return browser.evaluate("""(() => { const path = %r, slash = path.lastIndexOf("/");
+      const folder = path.slice(0, slash) || "/", name = path.slice(slash + 1);
+      try {
+        const growing = FS.readdir(folder).filter(n => n.startsWith(name + ".tmp"));
+        return FS.readFile(growing.length ? folder.replace(/\\/$/, "") + "/" + growing[0] : path,
+                           { encoding: "utf8" });
+      } catch (e) { return null; } })()""" % path)
 
 
 def native_digests(recording, frames):

@@ -91,17 +91,16 @@ void ReleaseKeysLongInDoubt(WindowContext& window, Uint32 now) {
     window.inDoubt.clear();
 }
 
-// The made-up releases come in one run right before the focus loss, stamped
-// with the same millisecond, or a few later when the thread was kept waiting
-// in between. A real release taken for one is put right at focus-in, which
-// finds the key up.
-constexpr Uint32 MadeUpReleaseGapMs = 20;
-
+// The made-up releases come in one run right before the focus loss. Their
+// stamps cannot tell them from real ones (on a busy machine the run can span
+// tens of milliseconds), so every release right before a focus loss waits:
+// no frame runs until the focus comes back, and focus-in releases each key
+// that is no longer held, a real release among them.
 void ApplyHeldUps(WindowContext& window, const SDL_Event* next) {
     const bool focusLost =
         next && next->type == SDL_WINDOWEVENT && next->window.event == SDL_WINDOWEVENT_FOCUS_LOST;
-    for (const SDL_KeyboardEvent& up : window.heldUps)
-        if (!focusLost || next->window.timestamp - up.timestamp > MadeUpReleaseGapMs)
+    if (!focusLost)
+        for (const SDL_KeyboardEvent& up : window.heldUps)
             OnKey(window, up);
     window.heldUps.clear();
 }

@@ -178,15 +178,16 @@ TEST_F(WindowProcTest, NumberPadArrowsSteerAndRelease) {
 }
 
 // SDL's order on a focus loss: a made-up release of every held key, then the
-// focus event, all stamped in the same millisecond.
+// focus event, stamped in the same millisecond or, on a busy machine, tens
+// of milliseconds apart.
 TEST_F(WindowProcTest, AKeyHeldOverAFocusLossStaysDown) {
     Send(Key(SDL_KEYDOWN, SDLK_LEFT, KMOD_NONE, false, 100));
     Send(Key(SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, false, 110));
     Send(Paint());
     ASSERT_EQ(ShellWorld().KeyLatch[32], 1) << "the frame took the press";
     Send(Key(SDL_KEYUP, SDLK_LEFT, KMOD_NONE, false, 500));
-    Send(Key(SDL_KEYUP, SDLK_SPACE, KMOD_NONE, false, 500));
-    Send(Window(SDL_WINDOWEVENT_FOCUS_LOST, 501));
+    Send(Key(SDL_KEYUP, SDLK_SPACE, KMOD_NONE, false, 540));
+    Send(Window(SDL_WINDOWEVENT_FOCUS_LOST, 575));
     EXPECT_EQ(WindowInactive.load(), 1);
     EXPECT_EQ(ShellWorld().KeyDown[37], 1);
     EXPECT_EQ(ShellWorld().KeyDown[32], 1);
@@ -262,8 +263,10 @@ TEST_F(WindowProcTest, WithoutAskingKeysWaitInDoubtForTheirNextEvent) {
     }
 }
 
-// A release the player made stays a release: before the next paint, and
-// before a focus loss that comes later.
+// A release the player made stays a release before the next frame: at once
+// before a paint or any other event; right before a focus loss, where it
+// cannot be told from SDL's made-up ones, at the focus-in that comes before
+// any frame.
 TEST_F(WindowProcTest, RealReleasesTakeEffectBeforeTheNextFrame) {
     struct Case {
         const char* what;
@@ -280,6 +283,10 @@ TEST_F(WindowProcTest, RealReleasesTakeEffectBeforeTheNextFrame) {
         Send(Key(SDL_KEYDOWN, SDLK_RIGHT, KMOD_NONE, false, 400));
         Send(Key(SDL_KEYUP, SDLK_RIGHT, KMOD_NONE, false, 500));
         Send(c.after);
+        if (WindowInactive.load() == 1)
+            Send(Window(SDL_WINDOWEVENT_FOCUS_GAINED, 900)); // the key is not held
+        EXPECT_EQ(ShellWorld().KeyDown[39], 0);
+        Send(Paint());
         EXPECT_EQ(ShellWorld().KeyDown[39], 0);
     }
 }

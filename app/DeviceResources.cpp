@@ -1,5 +1,6 @@
 #include "app/DeviceResources.h"
 
+#include "game/AssetTable.h"
 #include "game/Assets.h"
 #include "platform/ImageLoad.h"
 
@@ -21,10 +22,11 @@ const ImageFrame& PixelsOf(const ImageFrame& frame, const std::vector<uint8_t>& 
 } // namespace
 
 void ForgetDecodedPictures() {
-    if (KeptPictureFiles.background.empty() || KeptPictureFiles.spriteSheet.empty())
-        return;
-    std::vector<uint8_t>().swap(BackgroundFrame.pixels);
-    std::vector<uint8_t>().swap(SpriteSheetFrame.pixels);
+    for (const std::vector<uint8_t>& bytes : KeptPictureFiles.bytes)
+        if (bytes.empty())
+            return;
+    for (ImageFrame& frame : PictureFrames)
+        std::vector<uint8_t>().swap(frame.pixels);
 }
 
 bool CreateDeviceIndependentResources(RenderDevice& device, std::string& error) {
@@ -40,24 +42,21 @@ bool CreateDeviceResources(RenderDevice& device, std::string& error) {
         return true;
     if (!device.CreateTarget(error))
         return false;
-    // The drawing code needs both bitmaps whenever the target exists.
-    ImageFrame decoded;
-    if (!device.CreateBitmap(BitmapId::SpriteSheet,
-                             PixelsOf(SpriteSheetFrame, KeptPictureFiles.spriteSheet, decoded))) {
-        error = "the sprite sheet bitmap cannot be made";
-        DiscardDeviceResources(device);
-        return false;
-    }
-    // Its pixels go before the background is made, so the two pictures are
-    // never both decoded and both on the device.
-    if (!KeptPictureFiles.spriteSheet.empty())
-        std::vector<uint8_t>().swap(SpriteSheetFrame.pixels);
-    decoded = {};
-    if (!device.CreateBitmap(BitmapId::Background,
-                             PixelsOf(BackgroundFrame, KeptPictureFiles.background, decoded))) {
-        error = "the background bitmap cannot be made";
-        DiscardDeviceResources(device);
-        return false;
+    // The drawing code needs every bitmap whenever the target exists.
+    for (size_t i = 0; i < BitmapCount; ++i) {
+        const BitmapId bitmap = static_cast<BitmapId>(i);
+        ImageFrame& frame = FrameOf(bitmap);
+        const std::vector<uint8_t>& bytes = KeptPictureFiles[bitmap];
+        ImageFrame decoded;
+        if (!device.CreateBitmap(bitmap, PixelsOf(frame, bytes, decoded))) {
+            error = std::string("the ") + PictureOf(bitmap).name + " bitmap cannot be made";
+            DiscardDeviceResources(device);
+            return false;
+        }
+        // Its pixels go before the next is made, so no two pictures are
+        // both decoded and both on the device.
+        if (!bytes.empty())
+            std::vector<uint8_t>().swap(frame.pixels);
     }
     return true;
 }

@@ -1,9 +1,10 @@
-// The device resources of the window: the render target and the two bitmaps
-// made on it. They are made at the first paint from the decoded frames
-// (BackgroundFrame, SpriteSheetFrame), lost with the device, and made again
-// from what is kept in memory, so no file is read twice.
+// The device resources of the window: the render target and a bitmap of each
+// picture made on it. They are made at the first paint from the decoded frames
+// (PictureFrames), lost with the device, and made again from what is kept in
+// memory, so no file is read twice.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,9 +24,10 @@ void DiscardDeviceResources(RenderDevice& device);
 // copy), and a later device loss decodes them again from these bytes: the
 // pictures are not kept twice.
 struct PictureFiles {
-    std::vector<uint8_t> background, spriteSheet;
+    std::array<std::vector<uint8_t>, BitmapCount> bytes; // by BitmapId
+    std::vector<uint8_t>& operator[](BitmapId bitmap) { return bytes[static_cast<size_t>(bitmap)]; }
 };
 extern PictureFiles KeptPictureFiles;
-// Frees the frames' pixels, keeping their sizes; only when both files are kept.
-// (The sprite sheet's, when its file is kept, already go as its bitmap is made.)
+// Frees the frames' pixels, keeping their sizes; only when every file is
+// kept. (A picture's, when its file is kept, already go as its bitmap is made.)
 void ForgetDecodedPictures();

@@ -70,8 +70,8 @@ public:
     void LoadImage(const std::string& file, ImageFrame& frame, std::string& reason) override {
         std::vector<uint8_t> bytes;
         Prefetch().TakeImage(folder_ + file, frame, bytes, reason);
-        (file == BackgroundFile.path ? KeptPictureFiles.background : KeptPictureFiles.spriteSheet) =
-            std::move(bytes);
+        if (const AssetFile* asset = AssetOf(file))
+            KeptPictureFiles[asset->bitmap] = std::move(bytes);
     }
     void LoadSound(const std::string& file, const std::string& name, std::string& reason) override {
         DShowHLP::Load(folder_ + file, name, reason);
@@ -376,8 +376,8 @@ int PlayUntilClosed(std::unique_ptr<GameWindow>& window, WindowContext& context)
 // The device's and the pictures' memory, the window, the audio, SDL.
 void TearDown(std::unique_ptr<GameWindow>& window) {
     DiscardDeviceResources(*window);
-    BackgroundFrame = {};
-    SpriteSheetFrame = {};
+    for (ImageFrame& frame : PictureFrames)
+        frame = {};
     KeptPictureFiles = {};
     ReleaseDeviceIndependentResources(*window);
     window.reset();

@@ -2,35 +2,15 @@
 
 #include "game/AssetTable.h"
 
-ImageFrame BackgroundFrame;
-ImageFrame SpriteSheetFrame;
+ImageFrame PictureFrames[BitmapCount];
+ImageFrame& BackgroundFrame = FrameOf(BitmapId::Background);
+ImageFrame& SpriteSheetFrame = FrameOf(BitmapId::SpriteSheet);
 
 namespace {
 
 constexpr const char* MessageCaption = "D2Dデモ";
 constexpr const char* ImageMessage = "画像ファイルが開けません";
 constexpr const char* SoundMessage = "サウンドファイルが開けません";
-
-constexpr int PictureCount = [] {
-    int n = 0;
-    for (const AssetFile& file : AssetFiles)
-        n += file.kind == AssetKind::Picture;
-    return n;
-}();
-static_assert(PictureCount == 2, "every picture of AssetFiles needs its frame here");
-
-// Where each picture is kept, and its least size: the right and bottom edges
-// of the regions the game draws from it (the backdrop layers and title; the
-// sheet's sprites).
-struct Picture {
-    ImageFrame* frame;
-    int minWidth, minHeight;
-};
-Picture PictureOf(const AssetFile& file) {
-    if (&file == &BackgroundFile)
-        return {&BackgroundFrame, BackgroundWidth, BackgroundHeight};
-    return {&SpriteSheetFrame, SpriteSheetWidth, SpriteSheetHeight};
-}
 
 // The loaders' reasons often name the file already.
 std::string Failure(const char* file, const std::string& reason) {
@@ -55,16 +35,14 @@ bool LoadAssets(AssetSource& source, std::string& failure) {
             if (asset.kind != AssetKind::Picture)
                 continue;
             file = asset.path;
-            const Picture picture = PictureOf(asset);
-            source.LoadImage(asset.path, *picture.frame, reason);
+            ImageFrame& frame = FrameOf(asset.bitmap);
+            source.LoadImage(asset.path, frame, reason);
             // Drawing from outside a picture would show garbage: refuse it.
-            if (picture.frame->width < picture.minWidth ||
-                picture.frame->height < picture.minHeight) {
-                reason = "picture " + std::to_string(picture.frame->width) + " x " +
-                         std::to_string(picture.frame->height) + ", needs at least " +
-                         std::to_string(picture.minWidth) + " x " +
-                         std::to_string(picture.minHeight);
-                *picture.frame = {};
+            if (frame.width < asset.minWidth || frame.height < asset.minHeight) {
+                reason = "picture " + std::to_string(frame.width) + " x " +
+                         std::to_string(frame.height) + ", needs at least " +
+                         std::to_string(asset.minWidth) + " x " + std::to_string(asset.minHeight);
+                frame = {};
                 throw -1;
             }
         }

@@ -1,14 +1,20 @@
-// The start-up load of the two pictures and six sounds. It reaches the
+// The start-up load of the pictures and sounds of AssetFiles. It reaches the
 // loaders and the message box through AssetSource, so it runs without SDL.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "gfx/Draw.h"
 #include "gfx/Image.h"
 
-// Decoded once at start-up; every device bitmap is made from these.
-extern ImageFrame BackgroundFrame;  // BackgroundFile (AssetTable.h)
-extern ImageFrame SpriteSheetFrame; // SpriteSheetFile
+// Decoded once at start-up, by BitmapId; every device bitmap is made from these.
+extern ImageFrame PictureFrames[BitmapCount];
+inline ImageFrame& FrameOf(BitmapId bitmap) {
+    return PictureFrames[static_cast<size_t>(bitmap)];
+}
+extern ImageFrame& BackgroundFrame;  // BackgroundFile (AssetTable.h)
+extern ImageFrame& SpriteSheetFrame; // SpriteSheetFile
 
 class AssetSource {
 public:

@@ -3,6 +3,7 @@
 // and the test doubles implement it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -31,10 +32,13 @@ constexpr ColorF MakeColorF(uint32_t rgb, float alpha = 1.0f) {
 }
 
 // The game's two bitmaps.
+// The game's bitmaps, each made from its picture of game/AssetTable.h.
 enum class BitmapId : uint8_t {
-    SpriteSheet, // SpriteSheetFile (game/AssetTable.h)
+    SpriteSheet, // SpriteSheetFile
     Background,  // BackgroundFile
+    Count        // how many there are; not a bitmap
 };
+constexpr size_t BitmapCount = static_cast<size_t>(BitmapId::Count);
 
 // LargeTextFormat's paragraph alignment.
 enum class TextAlignment : uint8_t { Leading, Center };

@@ -114,8 +114,8 @@ struct GlRenderer::Impl {
     GLuint vao = 0, vbo = 0, ibo = 0;
     size_t vboBytes = 0;
     uint32_t indexedPrimitives = 0;
-    std::array<Texture, 2> bitmaps{};
-    std::array<PictureTiles, 2> tiles{};
+    std::array<Texture, BitmapCount> bitmaps{};
+    std::array<PictureTiles, BitmapCount> tiles{};
     std::shared_ptr<TextFace> face;
 
     // A text is rasterised once per pixel size and kept while it is drawn.

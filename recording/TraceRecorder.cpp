@@ -4,7 +4,24 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/AssetTable.h"
 #include "game/Timeline.h"
+
+namespace {
+
+// Each bitmap's "B x" as the trace names it, from its picture's entry.
+struct BitmapNames {
+    char text[BitmapCount][3];
+};
+constexpr BitmapNames TraceBitmapNames = [] {
+    BitmapNames names{};
+    for (size_t i = 0; i < BitmapCount; ++i)
+        names.text[i][0] = 'B', names.text[i][1] = ' ',
+        names.text[i][2] = PictureOf(static_cast<BitmapId>(i)).traceLetter;
+    return names;
+}();
+
+} // namespace
 
 TraceRecorder::TraceRecorder(bool keepLines) : keepLines_(keepLines) {
     if (keepLines_)
@@ -72,7 +89,7 @@ void TraceRecorder::SetColor(const ColorF& color) {
 }
 
 void TraceRecorder::DrawBitmap(BitmapId bitmap, const RectF& dst, const RectF& src) {
-    Put(bitmap == BitmapId::SpriteSheet ? "B S" : "B G", 3);
+    Put(TraceBitmapNames.text[static_cast<size_t>(bitmap)], 3);
     Rect(src);
     Rect(dst);
     Put('\n');

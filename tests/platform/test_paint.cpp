@@ -108,10 +108,10 @@ std::vector<uint8_t> TwoPixelBmp() {
 
 TEST_F(PaintTest, PicturesLeaveMemoryOnceMadeAndADeviceLossDecodesThemFromTheKeptFile) {
     // The sprite sheet's file is kept, the background's is not.
-    KeptPictureFiles.spriteSheet = TwoPixelBmp();
+    KeptPictureFiles[BitmapId::SpriteSheet] = TwoPixelBmp();
     std::string why;
-    ASSERT_TRUE(DecodeImage(KeptPictureFiles.spriteSheet.data(),
-                            KeptPictureFiles.spriteSheet.size(), SpriteSheetFrame, why))
+    ASSERT_TRUE(DecodeImage(KeptPictureFiles[BitmapId::SpriteSheet].data(),
+                            KeptPictureFiles[BitmapId::SpriteSheet].size(), SpriteSheetFrame, why))
         << why;
     const std::vector<uint8_t> sprites = SpriteSheetFrame.pixels;
     ASSERT_EQ(sprites, (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));

@@ -19,10 +19,11 @@ class PngSink final : public TraceFrameSink {
 public:
     bool Open(const std::string& folder, std::string& error) {
         folder_ = folder;
-        ImageFrame background, sprites;
+        ImageFrame pictures[BitmapCount];
         try {
-            LoadImageFrame(BackgroundFile.path, background, error);
-            LoadImageFrame(SpriteSheetFile.path, sprites, error);
+            for (const AssetFile& file : AssetFiles)
+                if (file.kind == AssetKind::Picture)
+                    LoadImageFrame(file.path, pictures[static_cast<size_t>(file.bitmap)], error);
         } catch (int) {
             return false;
         }
@@ -38,11 +39,12 @@ public:
         renderer_ = GlRenderer::Create(error);
         if (!renderer_)
             return false;
-        if (!renderer_->CreateBitmap(BitmapId::Background, background) ||
-            !renderer_->CreateBitmap(BitmapId::SpriteSheet, sprites)) {
-            error = "the pictures do not fit in OpenGL textures";
-            return false;
-        }
+        for (const AssetFile& file : AssetFiles)
+            if (file.kind == AssetKind::Picture &&
+                !renderer_->CreateBitmap(file.bitmap, pictures[static_cast<size_t>(file.bitmap)])) {
+                error = "the pictures do not fit in OpenGL textures";
+                return false;
+            }
         return true;
     }
 

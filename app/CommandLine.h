@@ -1,14 +1,14 @@
 // The command line of both editions and of their launchers. Every option is
 // one row of the table in CommandLine.cpp: name, argument, help, and what it
 // sets in ShellOptions; the usage text and the parser both read that table
-// (tools/trace/OptionTable.h, which stgame_trace's command line shares).
+// (app/OptionTable.h, which stgame_trace's command line shares).
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "tools/trace/OptionTable.h"
+#include "app/OptionTable.h"
 
 struct ShellOptions {
     bool help = false;

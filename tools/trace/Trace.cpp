@@ -5,11 +5,11 @@
 #include <iterator>
 #include <memory>
 
+#include "app/OptionTable.h"
 #include "game/Frame.h"
 #include "game/World.h"
 #include "recording/Tee.h"
 #include "recording/TraceRecorder.h"
-#include "tools/trace/OptionTable.h"
 
 #ifndef VX_VERSION
 #error "build with VX_VERSION set to the project's version"

@@ -214,21 +214,46 @@ bool TiffHeader(const Bytes& b, Header& h, std::string& why) {
         return false;
     const uint32_t entries = u16(dir);
     bool haveWidth = false, haveHeight = false;
+    // A tag given twice counts with its larger value, whichever the decoder takes.
     for (uint32_t i = 0; i < entries; ++i) {
         const size_t at = dir + 2 + size_t{i} * 12;
         if (!b.Has(at, 12))
             return false;
-        const uint32_t tag = u16(at), type = u16(at + 2);
-        // A SHORT value sits in the first two bytes of the value field.
-        const uint64_t value = type == 3 ? u16(at + 8) : type == 4 ? u32(at + 8) : UINT64_MAX;
+        const uint32_t tag = u16(at), type = u16(at + 2), count = u32(at + 4);
+        // A SHORT value sits in the first two bytes of the value field; more
+        // than two of them sit where the field points.
+        const size_t place = type == 3 && count > 2 ? u32(at + 8) : at + 8;
+        const uint64_t value = type == 3 ? u16(place) : type == 4 ? u32(at + 8) : UINT64_MAX;
         if (tag == 256)
-            h.width = value, haveWidth = true;
+            h.width = std::max(h.width, value), haveWidth = true;
         if (tag == 257)
-            h.height = value, haveHeight = true;
+            h.height = std::max(h.height, value), haveHeight = true;
+        if (tag == 258)
+            h.sampleBits = std::max(h.sampleBits, value);
+        if (tag == 277)
+            h.samples = std::max(h.samples, value);
     }
     if (!haveWidth || !haveHeight)
         return false;
     why.clear();
+    return true;
+}
+
+// The decoder reads a TIFF's strips as they are stored, before it converts
+// them: their samples must be few and small enough for the picture's cap too
+// (a header of 62977 samples a pixel had it allocate 14 GB).
+bool TiffSamples(const Header& h, std::string& why) {
+    if (h.samples > 8 || (h.sampleBits != 1 && h.sampleBits != 2 && h.sampleBits != 4 &&
+                          h.sampleBits != 8 && h.sampleBits != 16)) {
+        why = "the TIFF picture has " + std::to_string(h.samples) + " samples of " +
+              std::to_string(h.sampleBits) +
+              " bits a pixel; the game reads at most 8 samples of 1, 2, 4, 8 or 16 bits";
+        return false;
+    }
+    if (h.width * h.height * h.samples * h.sampleBits / 8 > MaxPicturePixelBytes) {
+        why = "the TIFF picture's samples take more than the 256 MiB a picture may have";
+        return false;
+    }
     return true;
 }
 
@@ -361,6 +386,8 @@ bool DataComplete(const Bytes& b, const Header& h, std::string& why) {
             return QoiChunks(b, h, why);
         case Format::Tga:
             return TgaPixels(b, h, why);
+        case Format::Tiff:
+            return TiffSamples(h, why);
         default:
             return true; // their decoders fail on a short read
     }

@@ -42,6 +42,8 @@ struct Header {
     // JPEG: where its frame header is, and whether its colours are CMYK.
     size_t frameAt = 0;
     bool cmyk = false;
+    // TIFF: its samples a pixel and their bits (the format's defaults, 1 and 1).
+    uint64_t samples = 1, sampleBits = 1;
 };
 
 // More scans than a progressive JPEG has (ten, or a few dozen at most): each
@@ -79,7 +81,8 @@ bool SizeAllowed(uint64_t width, uint64_t height);
 // Whether the file holds all the data its header promises, walked without
 // decoding: a JPEG's scans (counted, at most MaxJpegScans), a QOI's chunks
 // and a TGA's pixels, whose decoders would draw a cut or lying file from
-// missing data instead of failing. Run after the size check.
+// missing data instead of failing, and a TIFF's samples, which its decoder
+// takes memory for. Run after the size check.
 bool DataComplete(const Bytes& b, const Header& h, std::string& why);
 
 } // namespace imagefile

@@ -604,3 +604,41 @@ TEST(LoadImageFrame, EveryFormatWithAlphaGivesThePngsPixels) {
                              << int(expected.pixels[size_t(first)]);
     }
 }
+
+namespace {
+
+// A TIFF of 2 x 2 grey pixels, stored whole: `samples` a pixel of `bits`.
+std::vector<uint8_t> TinyTiff(uint16_t samples, uint16_t bits) {
+    std::vector<uint8_t> t = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const uint16_t entries = 9;
+    const uint32_t pixels = 8 + 2 + entries * 12 + 4;
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+        t.insert(t.end(),
+                 {uint8_t(tag), uint8_t(tag >> 8), uint8_t(type), 0, 1, 0, 0, 0, uint8_t(value),
+                  uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
+    };
+    t.insert(t.end(), {uint8_t(entries), 0});
+    entry(256, 3, 2), entry(257, 3, 2), entry(258, 3, bits), entry(259, 3, 1), entry(262, 3, 1);
+    entry(273, 4, pixels), entry(277, 3, samples), entry(278, 3, 2), entry(279, 4, 4);
+    t.insert(t.end(), {0, 0, 0, 0});
+    t.insert(t.end(), {0, 80, 160, 240});
+    return t;
+}
+
+} // namespace
+
+// The TIFF decoder takes memory for the strips as they are stored: a header
+// whose samples a pixel are many or wide is refused before it runs.
+TEST(LoadImageFrame, RefusesTiffsOfMoreSamplesThanAPictureHas) {
+    const DecodeResult grey = Decode(TinyTiff(1, 8));
+    ASSERT_TRUE(grey.ok) << grey.why;
+    EXPECT_EQ(grey.frame.pixels[4 * 3], 240);
+    for (const auto& [samples, bits] : {std::pair{62977, 8}, std::pair{1, 64}, std::pair{9, 8}}) {
+        const DecodeResult r = Decode(TinyTiff(uint16_t(samples), uint16_t(bits)));
+        EXPECT_FALSE(r.ok) << samples << " x " << bits;
+        EXPECT_EQ(r.why, "the TIFF picture has " + std::to_string(samples) + " samples of " +
+                             std::to_string(bits) +
+                             " bits a pixel; the game reads at most 8 samples of 1, 2, 4, 8 or "
+                             "16 bits");
+    }
+}

@@ -184,7 +184,10 @@ bool ReplayFrameDue(WindowContext& window) {
 // Held keys repeat the step and the seeks.
 bool OnReplayKey(WindowContext& window, const SDL_KeyboardEvent& event) {
     ReplaySpeed speed = ReplaySpeed::Normal;
-    const ReplayKey key = ReplayKeyOf(event.keysym, speed);
+    ReplayKey key = ReplayKeyOf(event.keysym, speed);
+    // What pauses the game pauses the replay, with its bar (the browser's Esc).
+    if (key == ReplayKey::None && ComfortOf(event.keysym) == Comfort::Pause)
+        key = ReplayKey::Pause;
     if (key == ReplayKey::None)
         return false;
     if (!event.repeat || key == ReplayKey::Step || key == ReplayKey::Back ||

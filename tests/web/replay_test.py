@@ -207,6 +207,17 @@ try:
     browsers.append(controls)
     open_page(controls, link, DIGESTS)
     wait_for(lambda: len(page_digests(controls)) > 40, 30)
+    # The browser's Esc pauses the replay itself: P then resumes it.
+    controls.key("keyDown", "Escape", "Escape", 27)
+    controls.key("keyUp", "Escape", "Escape", 27)
+    time.sleep(0.5)
+    held = len(page_digests(controls))
+    time.sleep(0.5)
+    still = len(page_digests(controls)) == held
+    controls.key("keyDown", "p", "KeyP", 80)
+    controls.key("keyUp", "p", "KeyP", 80)
+    check("Esc pauses the replay, and its P resumes it", still and wait_for(
+        lambda: len(page_digests(controls)) > held + 5, 5), "%d frames drawn" % held)
     click = "document.querySelector('#replay-bar button[title^=\"%s\"]').click(); 0"
     controls.evaluate(click % "pause")
     time.sleep(0.5)

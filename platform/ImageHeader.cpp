@@ -301,6 +301,21 @@ bool PcxHeader(const Bytes& b, Header& h, std::string& why) {
     return true;
 }
 
+// Each chunk up to the end marker must fit in the file. libpng only warns at
+// a chunk longer than its limit, then allocates the whole stated length (up
+// to 2 GB for a text chunk of a 228-byte file) before finding the file short.
+bool PngChunks(const Bytes& b, std::string& why) {
+    for (size_t at = 8; b.Has(at, 8) && !b.Is(at + 4, "IEND");) {
+        const size_t length = b.Be32(at);
+        if (!b.Has(at + 8, length) || !b.Has(at + 8 + length, 4)) {
+            why = "truncated or corrupt PNG: a chunk runs past the end of the file";
+            return false;
+        }
+        at += 12 + length;
+    }
+    return true;
+}
+
 // TGA has no signature: a header whose every field is one the format allows.
 bool LooksLikeTga(const Bytes& b) {
     if (!b.Has(0, 18))
@@ -380,6 +395,8 @@ bool SizeAllowed(uint64_t width, uint64_t height) {
 
 bool DataComplete(const Bytes& b, const Header& h, std::string& why) {
     switch (h.format) {
+        case Format::Png:
+            return PngChunks(b, why);
         case Format::Jpeg:
             return JpegScans(b, h, why);
         case Format::Qoi:

@@ -81,8 +81,8 @@ bool SizeAllowed(uint64_t width, uint64_t height);
 // Whether the file holds all the data its header promises, walked without
 // decoding: a JPEG's scans (counted, at most MaxJpegScans), a QOI's chunks
 // and a TGA's pixels, whose decoders would draw a cut or lying file from
-// missing data instead of failing, and a TIFF's samples, which its decoder
-// takes memory for. Run after the size check.
+// missing data instead of failing, a TIFF's samples, which its decoder takes
+// memory for, and a PNG's chunk lengths. Run after the size check.
 bool DataComplete(const Bytes& b, const Header& h, std::string& why);
 
 } // namespace imagefile

@@ -225,6 +225,10 @@ TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
     overlong.resize(33 + sizeof chunk);
     std::copy(chunk, chunk + sizeof chunk, overlong.begin() + 33);
     WriteBytes(dir.Path() / "overlong.png", overlong);
+    // The same claiming 1.8 GB, over libpng's own limit, at which it only
+    // warns and allocates the whole length before reading.
+    overlong[33] = 0x6C, overlong[34] = 0, overlong[35] = 0, overlong[36] = 0x25;
+    WriteBytes(dir.Path() / "overlong-2g.png", overlong);
     // Starts like a JPEG, but the rest is SVG text: nothing may decode it as SVG.
     std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='40000' height='40000'/>";
     std::vector<uint8_t> disguised = {0xFF, 0xD8, 0xFF};
@@ -247,7 +251,7 @@ TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
         const char* reasonHas;
     } cases[] = {
         {"missing.png", "no such file"},
-        {"truncated.png", "cannot decode"},
+        {"truncated.png", "truncated or corrupt PNG: a chunk runs past"},
         {"corrupt.png", "cannot decode"},
         {"huge.png", "100000 x 100000"},
         {"wide.png", "16384 x 16384"},
@@ -260,7 +264,8 @@ TEST(LoadImageFrame, RefusesBadFilesWithAReason) {
         {"device.png", "is not a regular file (a device)"},
         {"dangling.png", "link to a file that does not exist"},
         {"loop.png", "loops"},
-        {"overlong.png", "cannot decode: the file ends inside a chunk"},
+        {"overlong.png", "a chunk runs past the end of the file"},
+        {"overlong-2g.png", "a chunk runs past the end of the file"},
         {"svg.jpg", "corrupt JPEG"},
         {"huge.bmp", "BMP picture is 100000 x 100000"},
         {"red.gif", "a GIF picture, which the game does not read"},

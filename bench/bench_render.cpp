@@ -17,8 +17,10 @@
 // --sweep times every STRIDE-th frame of both busy stages as it is drawn
 // (R repeats, default 3, each frame's median kept) rather than the heaviest
 // by draw count, and tells the worst frame of each edition with its number:
-// the frames whose cost is not in their draw count (the backdrop's lower
-// layer short of the top, say) show there.
+// the frames whose cost is not in their draw count show there. It also
+// tells the frames whose backdrop the CPU did not composite (where the
+// processor composite is on: the first of a stage, whose texels are still
+// being read back, and any the composite cannot draw).
 // --only times just the frames whose name holds TEXT (e.g. "a frame");
 // --backdrop shader draws the one-pass backdrop through its shader even
 // where the renderer would composite it on the CPU.
@@ -352,10 +354,12 @@ void Time(int repeat, Timing& timing, Draw draw, const char* counted, Between be
 // One edition's busy stage, every `stride`-th frame timed as it is drawn.
 struct Sweep {
     std::vector<std::pair<double, long>> medians; // ms, frame
+    std::vector<long> shaderBackdrop;             // frames whose backdrop the CPU did not composite
 };
 
-template <typename DrawFrameOf>
-Sweep SweepStage(bool secondEdition, long stride, int repeat, DrawFrameOf time) {
+template <typename DrawFrameOf, typename Composited>
+Sweep SweepStage(bool secondEdition, long stride, int repeat, DrawFrameOf time,
+                 Composited composited) {
     Sweep sweep;
     PlayBusyStage(secondEdition, [&](long n, CallLog& rec) {
         if (n % stride != 0) {
@@ -364,6 +368,8 @@ Sweep SweepStage(bool secondEdition, long stride, int repeat, DrawFrameOf time) 
         }
         const RecordedFrame frame = Recorded("", rec);
         sweep.medians.emplace_back(time(frame, repeat), n);
+        if (!composited())
+            sweep.shaderBackdrop.push_back(n);
     });
     return sweep;
 }
@@ -382,7 +388,10 @@ void TellSweep(const char* edition, Sweep& sweep) {
                 edition, m.size(), at(0.5), at(0.9), at(0.99), m.back().first, m.back().second);
     for (size_t i = 2; i <= 6 && i <= m.size(); ++i)
         std::printf(" %ld (%.2f)", m[m.size() - i].second, m[m.size() - i].first);
-    std::printf("\n");
+    std::printf("\n  backdrop through the shader in %zu of them", sweep.shaderBackdrop.size());
+    for (size_t i = 0; i < sweep.shaderBackdrop.size() && i < 6; ++i)
+        std::printf("%s%ld", i ? " " : ": ", sweep.shaderBackdrop[i]);
+    std::printf("%s\n", sweep.shaderBackdrop.size() > 6 ? " ..." : "");
 }
 
 } // namespace
@@ -475,7 +484,8 @@ int main(int argc, char** argv) {
         for (bool second : {false, true}) {
             if (!wanted(second ? "b frame " : "a frame "))
                 continue;
-            Sweep s = SweepStage(second, sweep, repeat, time);
+            Sweep s = SweepStage(second, sweep, repeat, time,
+                                 [&] { return renderer->LastFrameStats().cpuBackdrop; });
             TellSweep(second ? "edition b" : "edition a", s);
         }
         return 0;

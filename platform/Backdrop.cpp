@@ -155,20 +155,49 @@ void OverRow(const uint8_t* l0, const uint8_t* l1, int wl, const uint8_t* u0, co
     }
 }
 
-// A row the upper picture covers only in part (its edge crosses the row):
-// its samples faded by the coverage and composited in float, as the shader
-// does. Rare: at most a row at each of its edges.
+// A row one picture covers only in part (its edge crosses the row): the
+// upper one's samples faded by its coverage (none read at 0), the lower one's
+// over `under` (blue first) by its own, composited in float, as the shader
+// does. Rare: at most a row or two at each edge.
 void FadedRow(const uint8_t* l0, const uint8_t* l1, int wl, const uint8_t* u0, const uint8_t* u1,
-              int wu, float cover, int pixels, uint8_t* out) {
+              int wu, float cover, float lowerCover, const float* under, int pixels, uint8_t* out) {
     for (int x = 0; x < pixels; ++x) {
         const int at = x * 4;
-        const float alpha = Lerp(u0[at + 3], u1[at + 3], wu) / 255.0f * cover;
+        const float alpha = cover > 0.0f ? Lerp(u0[at + 3], u1[at + 3], wu) / 255.0f * cover : 0.0f;
         for (int k = 0; k < 4; ++k) {
-            const float upper = Lerp(u0[at + k], u1[at + k], wu) / 255.0f * cover;
-            const float lower = Lerp(l0[at + k], l1[at + k], wl) / 255.0f;
+            const float upper =
+                cover > 0.0f ? Lerp(u0[at + k], u1[at + k], wu) / 255.0f * cover : 0.0f;
+            float lower = Lerp(l0[at + k], l1[at + k], wl) / 255.0f;
+            if (lowerCover < 1.0f)
+                lower = lower * lowerCover + (1.0f - lowerCover) * under[k];
             const float v = std::clamp(upper + (1.0f - alpha) * lower, 0.0f, 1.0f);
             out[at + k] = static_cast<uint8_t>(std::lround(v * 255.0f));
         }
+    }
+}
+
+// A row the lower picture covers only in part or not at all (a lower
+// picture short of the top) under an upper one that covers it: in whole
+// 8-bit steps, as the lower picture's own pass and then the upper one's
+// blend would put them: the lower picture faded by its coverage over
+// `under` (blue first), then the upper one over that.
+void ShortRow(const uint8_t* l0, const uint8_t* l1, int wl, const uint8_t* u0, const uint8_t* u1,
+              int wu, float lowerCover, const uint8_t* under, int pixels, uint8_t* out) {
+    for (int x = 0; x < pixels; ++x) {
+        const int at = x * 4;
+        int lower[4] = {under[0], under[1], under[2], under[3]};
+        if (lowerCover > 0.0f) {
+            int faded[4];
+            for (int k = 0; k < 4; ++k)
+                faded[k] = static_cast<int>(
+                    std::lround(Lerp(l0[at + k], l1[at + k], wl) / 255.0f * lowerCover * 255.0f));
+            for (int k = 0; k < 4; ++k)
+                lower[k] = faded[k] + Scale255(255 - faded[3], under[k]);
+        }
+        const int alpha = Lerp(u0[at + 3], u1[at + 3], wu);
+        for (int k = 0; k < 4; ++k)
+            out[at + k] = static_cast<uint8_t>(
+                std::min(Over(Lerp(u0[at + k], u1[at + k], wu), alpha, lower[k]), 255));
     }
 }
 
@@ -251,6 +280,8 @@ struct BackdropPlan {
     int lowerFirst = 0, upperFirst = 0; // the first column of each picture read one texel a pixel
     int width = 0, height = 0;
     bool edged = false, topRowFirst = false;
+    float under[4] = {0, 0, 0, 0};    // blue first
+    uint8_t under8[4] = {0, 0, 0, 0}; // the same in 8-bit steps
     BackdropVectors vectors = BackdropVectors::Widest;
     // Each picture's pixels across where it is not read one texel a pixel
     // (else empty), and the rows resampled so.
@@ -292,7 +323,7 @@ bool Plan(const PictureRegion& region, const LayeredRecord& layers, const Backdr
     for (int x = 0; x < width; ++x) {
         taps[0][static_cast<size_t>(x)] = TapAt(lowerX, x + 0.5);
         taps[1][static_cast<size_t>(x)] = TapAt(upperX, x + 0.5);
-        if (edged && CoverAt(upperX, x + 0.5) < 1.0f)
+        if ((edged && CoverAt(upperX, x + 0.5) < 1.0f) || CoverAt(lowerX, x + 0.5) < 1.0f)
             return false;
     }
     const int columnEnd = region.left + region.width;
@@ -315,6 +346,10 @@ bool Plan(const PictureRegion& region, const LayeredRecord& layers, const Backdr
     plan.height = height;
     plan.edged = edged;
     plan.topRowFirst = area.topRowFirst;
+    const float under[4] = {area.under.b, area.under.g, area.under.r, area.under.a};
+    std::copy(under, under + 4, plan.under);
+    for (int k = 0; k < 4; ++k)
+        plan.under8[k] = static_cast<uint8_t>(std::lround(std::clamp(under[k], 0.0f, 1.0f) * 255));
     if (!OneToOne(taps[0], plan.lowerFirst))
         plan.across[0] = std::move(taps[0]);
     if (!OneToOne(taps[1], plan.upperFirst))
@@ -370,10 +405,23 @@ void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
         const double p = y + 0.5;
         const Tap l = TapAt(plan.lowerY, p), u = TapAt(plan.upperY, p);
         const float cover = plan.edged ? CoverAt(plan.upperY, p) : 1.0f;
+        const float lowerCover = CoverAt(plan.lowerY, p);
         const int line = plan.topRowFirst ? y : plan.height - 1 - y;
         uint8_t* const at = out + static_cast<size_t>(line) * width * 4;
         const uint8_t* l0 = row(0, l.first);
         const uint8_t* l1 = row(0, l.second);
+        if (lowerCover < 1.0f && cover >= 1.0f) {
+            ShortRow(l0, l1, l.weight, row(1, u.first), row(1, u.second), u.weight, lowerCover,
+                     plan.under8, width, at);
+            continue;
+        }
+        if (lowerCover < 1.0f) {
+            const bool upper = cover > 0.0f;
+            FadedRow(l0, l1, l.weight, upper ? row(1, u.first) : nullptr,
+                     upper ? row(1, u.second) : nullptr, u.weight, cover, lowerCover, plan.under,
+                     width, at);
+            continue;
+        }
         if (cover <= 0.0f) {
             LowerRow(l0, l1, l.weight, width, at);
             continue;
@@ -383,7 +431,7 @@ void CompositeRows(const BackdropPlan& plan, int from, int to, uint8_t* out) {
         if (cover >= 1.0f)
             OverRow(l0, l1, l.weight, u0, u1, u.weight, width, at, plan.vectors);
         else
-            FadedRow(l0, l1, l.weight, u0, u1, u.weight, cover, width, at);
+            FadedRow(l0, l1, l.weight, u0, u1, u.weight, cover, 1.0f, plan.under, width, at);
     }
 }
 

@@ -35,6 +35,7 @@ struct BackdropArea {
     int width = 0, height = 0;    // drawable pixels
     float scaleX = 1, scaleY = 1; // drawable pixels a game pixel
     bool topRowFirst = false;     // else bottom row first, as GL's rows run
+    ColorF under{};               // premultiplied: where the lower picture does not reach
 };
 
 // The vector instructions a composite uses: the widest this processor has,
@@ -43,9 +44,10 @@ enum class BackdropVectors { Widest, Sse2, None };
 
 // Fills `out` (the area's blue-first pixels, its rows in the order it asks)
 // with the layers of `layers`; `edged` when the upper picture's edges may
-// lie inside the area. False, with nothing written, when the region lacks a
-// texel a sample reads or the upper picture's left or right edge lies
-// inside the area: the shader draws that one. A picture scaled across is
+// lie inside the area (the lower one's top and bottom edges may, always).
+// False, with nothing written, when the region lacks a texel a sample reads
+// or either picture's left or right edge lies inside the area: the shader
+// draws that one. A picture scaled across is
 // sampled as the shader's sampler does, across first, then down.
 bool CompositeBackdrop(const PictureRegion& region, const LayeredRecord& layers,
                        const BackdropArea& area, bool edged, uint8_t* out,

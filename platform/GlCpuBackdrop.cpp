@@ -88,7 +88,7 @@ bool GlRenderer::Impl::DrawBackdrop([[maybe_unused]] const Batch& b) {
     GLint draw = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
     const bool window = draw == 0;
-    const BackdropArea area{pixelWidth, pixelHeight, scaleX, scaleY, window};
+    const BackdropArea area{pixelWidth, pixelHeight, scaleX, scaleY, window, b.clearColor};
     if (!compositor->Composite(region, layers, area, b.kind == PrimitiveKind::EdgedLayered,
                                backdropPixels.data()))
         return false;

@@ -92,7 +92,7 @@ void main() {
 )";
 
 // The whole play area; each picture's texel as BitmapVertex maps it, each
-// one's clamp, and the upper one's edges, which may lie inside the area.
+// one's clamp and edges, which may lie inside the area.
 const char* const LayeredVertex = R"(
 uniform sampler2D uTexture;
 noperspective out vec2 vLower;
@@ -100,6 +100,7 @@ noperspective out vec2 vUpper;
 noperspective out vec4 vEdge;
 flat out vec4 vClamp;
 flat out vec4 vLowerClamp;
+noperspective out vec4 vLowerEdge;
 vec2 Texel(vec4 dst, vec4 src, vec2 p, vec2 size) {
     return (src.xy + (p - dst.xy) * (src.zw - src.xy) / (dst.zw - dst.xy)) / size;
 }
@@ -107,7 +108,9 @@ void main() {
     vec2 p = Corner() * uTarget;
     vec2 size = vec2(textureSize(uTexture, 0));
     vec4 upper = iC * uScale.xyxy;
-    vLower = Texel(iA * uScale.xyxy, iB, p, size);
+    vec4 lower = iA * uScale.xyxy;
+    vLower = Texel(lower, iB, p, size);
+    vLowerEdge = vec4(p - lower.xy, lower.zw - p);
     vUpper = Texel(upper, iD, p, size);
     vEdge = vec4(p - upper.xy, upper.zw - p);
     vec2 lo = iD.xy + 0.5;
@@ -126,23 +129,33 @@ noperspective in vec2 vUpper;
 flat in vec4 vLowerClamp;
 uniform sampler2D uTexture;
 out vec4 oColor;
-vec4 Over(vec4 upper) {
-    return upper + (1.0 - upper.a) * texture(uTexture, clamp(vLower, vLowerClamp.xy, vLowerClamp.zw));
-}
+vec4 Over(vec4 upper, vec4 lower) { return upper + (1.0 - upper.a) * lower; }
+vec4 Lower() { return texture(uTexture, clamp(vLower, vLowerClamp.xy, vLowerClamp.zw)); }
 )";
 // Where the upper picture lies wholly inside its destination and clamp, as
 // PlainBitmapFragment draws it; else as BitmapFragment does.
 const char* const LayeredFragment = R"(
 void main() {
-    oColor = Over(texture(uTexture, vUpper));
+    oColor = Over(texture(uTexture, vUpper), Lower());
 }
 )";
+// Where the lower picture's edges lie inside the area, it lies over uUnder
+// (the clear colour, premultiplied) as BitmapFragment's blend over the clear
+// puts it.
 const char* const EdgedLayeredFragment = R"(
 noperspective in vec4 vEdge;
+noperspective in vec4 vLowerEdge;
 flat in vec4 vClamp;
+uniform vec4 uUnder;
 void main() {
     vec2 inside = clamp(min(vEdge.xy, vEdge.zw) + 0.5, 0.0, 1.0);
-    oColor = Over(texture(uTexture, clamp(vUpper, vClamp.xy, vClamp.zw)) * (inside.x * inside.y));
+    vec2 lowerInside = clamp(min(vLowerEdge.xy, vLowerEdge.zw) + 0.5, 0.0, 1.0);
+    float lowerCover = lowerInside.x * lowerInside.y;
+    vec4 lower = Lower();
+    if (lowerCover < 1.0)
+        lower = lower * lowerCover + (1.0 - lowerCover) * uUnder;
+    oColor = Over(texture(uTexture, clamp(vUpper, vClamp.xy, vClamp.zw)) * (inside.x * inside.y),
+                  lower);
 }
 )";
 
@@ -355,6 +368,7 @@ bool Link(PrimitiveKind kind, Shaders& compiled, GlProgram& program, std::string
     program.scale = glGetUniformLocation(id, "uScale");
     program.target = glGetUniformLocation(id, "uTarget");
     program.texture = glGetUniformLocation(id, "uTexture");
+    program.under = glGetUniformLocation(id, "uUnder");
     glUseProgram(id);
     glUniform1f(glGetUniformLocation(id, "uGlowHalf"), shaders.glowHalf);
     glUniform1f(glGetUniformLocation(id, "uMargin"), shaders.margin);

@@ -13,6 +13,7 @@ struct GlProgram {
     GLint scale = -1;  // game pixels to drawable pixels
     GLint target = -1; // drawable size in pixels
     GLint texture = -1;
+    GLint under = -1; // a one-pass backdrop's: what shows where the lower picture does not
 };
 
 // Compiles and links the program of `kind` from its row's shader pair; false

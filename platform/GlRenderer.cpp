@@ -272,6 +272,10 @@ void GlRenderer::Impl::Draw(size_t first) {
         const GlProgram& p = programs[static_cast<size_t>(b.kind)];
         if (p.id != program)
             glUseProgram(program = p.id);
+        if (p.under >= 0) {
+            const ColorF& c = b.clearColor;
+            glUniform4f(p.under, c.r, c.g, c.b, c.a);
+        }
         if (b.texture && b.texture != texture)
             glBindTexture(GL_TEXTURE_2D, texture = b.texture);
         const KindLayout& layout = KindLayouts[static_cast<size_t>(b.kind)];
@@ -343,10 +347,12 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
             batches.back().kind = under.lastKind;
         }
         const LayeredRecord both{under.dst, under.src, dst, src};
-        if (CoversPlainly(dst, src))
+        if (under.wholly && CoversPlainly(dst, src)) {
             Add<PrimitiveKind::Layered>(texture, both);
-        else
+        } else {
             Add<PrimitiveKind::EdgedLayered>(texture, both);
+            batches.back().clearColor = Premultiplied(under.clear);
+        }
         return;
     }
     const std::vector<TileRun>& runs = plan.Plan(src);
@@ -361,10 +367,14 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
         return !(g.right + marginX <= 0 || g.left - marginX >= GameWidth ||
                  g.bottom + marginY <= 0 || g.top - marginY >= GameHeight);
     };
-    // A lower layer only when it covers every pixel wholly and is opaque
-    // wherever it shows; the one pass clamps its samples to the source.
-    bool lower = dst.left * scaleX <= 0 && dst.right * scaleX >= w && dst.top * scaleY <= 0 &&
-                 dst.bottom * scaleY >= h;
+    // A lower layer only when opaque wherever it shows, and covering every
+    // pixel wholly or drawn just after a clear (the one pass then draws the
+    // clear colour where it does not reach); the one pass clamps its samples
+    // to the source as this pass does.
+    const bool wholly = dst.left * scaleX <= 0 && dst.right * scaleX >= w &&
+                        dst.top * scaleY <= 0 && dst.bottom * scaleY >= h;
+    const bool afterClear = !batches.empty() && batches.back().clear;
+    bool lower = wholly || afterClear;
     RectF g{};
     for (const TileRun& run : runs)
         lower = lower && (run.kind == TileClass::Opaque || !place(run, g));
@@ -376,7 +386,9 @@ void GlRenderer::Impl::AddPicture(GLuint texture, PictureTiles& plan, const Rect
                        batches.size(),
                        primitives,
                        batches.empty() ? 0 : batches.back().count,
-                       batches.empty() ? PrimitiveKind::Bitmap : batches.back().kind};
+                       batches.empty() ? PrimitiveKind::Bitmap : batches.back().kind,
+                       wholly,
+                       afterClear ? batches.back().clearColor : ColorF{}};
     for (TileClass pass : {TileClass::Opaque, TileClass::Mixed}) {
         for (const TileRun& run : runs) {
             if (run.kind == TileClass::Clear ||

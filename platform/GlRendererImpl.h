@@ -151,6 +151,8 @@ struct GlRenderer::Impl {
         size_t floats = 0, batches = 0;
         uint32_t primitives = 0, lastCount = 0;
         PrimitiveKind lastKind = PrimitiveKind::Bitmap;
+        bool wholly = false; // covering every pixel, else over the clear just before it
+        ColorF clear{};
     } under;
 
     // The one-pass backdrop composited by the CPU and copied into the frame,

@@ -647,9 +647,11 @@ TEST(RendererLayers, OnePassOfTwoCoveringPicturesDrawsWhatTheTwoDrawsWould) {
 // On a software rasteriser a one-pass backdrop drawn one texel a pixel
 // across is composited by the CPU and copied in. It draws what the shader
 // draws, to a rounding, wherever the play area lies in the drawable and
-// wherever the upper picture's edges fall, and scaled (there a sample on a
-// texel's edge may round either way across and down, so by two at most); a
-// new picture is composited from its own texels, not the last one's.
+// wherever the pictures' edges fall (a lower one short of the top over the
+// clear colour), and scaled (there a sample on a texel's edge may round
+// either way across and down, so by two at most); a new picture is
+// composited from its own texels, not the last one's. Both draw what the
+// two pictures drawn apart, in two passes, draw, to a rounding.
 TEST(RendererBackdrop, CompositedOnTheCpuDrawsWhatTheShaderDraws) {
     // Rows 0-31 opaque, 32-63 the upper layer: clear, half and whole
     // covering texels in stripes, every colour changing from row to row so
@@ -667,54 +669,82 @@ TEST(RendererBackdrop, CompositedOnTheCpuDrawsWhatTheShaderDraws) {
         return f;
     };
     const RectF lower{0, 0, 600, 32}, upper{20, 32, 620, 64};
-    const RectF lowerDst{0, -500.37f, 600, 1036.6f};
+    const RectF lowerDst{0, -500.37f, 600, 1036.6f}, shortDst{0, 3.4f, 600, 1539.4f};
     struct Case {
         const char* name;
-        RectF upperDst;
+        RectF lowerDst, upperDst;
         int drawableWidth, drawableHeight;
         PlayArea area;
         int worst; // the most a channel may differ from the shader's
     } cases[] = {
-        {"scrolling layers", RectF{0, -300.81f, 600, 1200.2f}, W, H, {0, 0, W, H}, 1},
-        {"upper's top edge inside", RectF{0, 100.3f, 600, 1500}, W, H, {0, 0, W, H}, 1},
-        {"upper's bottom edge inside", RectF{0, -900, 600, 600.6f}, W, H, {0, 0, W, H}, 1},
-        {"between bars", RectF{0, -300.81f, 600, 1200.2f}, 800, 760, {120, 25, W, H}, 1},
-        {"scaled", RectF{0, -300.81f, 600, 1200.2f}, 900, 1080, {0, 0, 900, 1080}, 2},
+        {"scrolling layers", lowerDst, RectF{0, -300.81f, 600, 1200.2f}, W, H, {0, 0, W, H}, 1},
+        {"upper's top edge inside", lowerDst, RectF{0, 100.3f, 600, 1500}, W, H, {0, 0, W, H}, 1},
+        {"upper's bottom edge inside",
+         lowerDst,
+         RectF{0, -900, 600, 600.6f},
+         W,
+         H,
+         {0, 0, W, H},
+         1},
+        {"lower short of the top",
+         shortDst,
+         RectF{0, -300.81f, 600, 1200.2f},
+         W,
+         H,
+         {0, 0, W, H},
+         1},
+        {"both tops inside", shortDst, RectF{0, 1.8f, 600, 1500}, W, H, {0, 0, W, H}, 1},
+        {"between bars", lowerDst, RectF{0, -300.81f, 600, 1200.2f}, 800, 760, {120, 25, W, H}, 1},
+        {"scaled", lowerDst, RectF{0, -300.81f, 600, 1200.2f}, 900, 1080, {0, 0, 900, 1080}, 2},
         {"scaled, upper's top edge inside",
+         lowerDst,
          RectF{0, 100.3f, 600, 1500},
          1920,
          1080,
          {510, 0, 900, 1080},
          2},
+        {"scaled, lower short of the top",
+         shortDst,
+         RectF{0, -300.81f, 600, 1200.2f},
+         900,
+         1080,
+         {0, 0, 900, 1080},
+         2},
     };
     for (const Case& c : cases) {
         Surface s(c.drawableWidth, c.drawableHeight);
         ASSERT_TRUE(s.renderer);
-        std::vector<uint8_t> drawn[2];
+        // The shader's one pass, the CPU's, the two pictures drawn apart.
+        std::vector<uint8_t> drawn[3];
         for (int seed : {0, 1}) {
             ASSERT_TRUE(s.renderer->CreateBitmap(BitmapId::Background, picture(seed)));
-            for (int cpu : {0, 1}) {
-                s.renderer->SetCpuBackdrop(cpu);
+            for (int k : {0, 1, 2}) {
+                s.renderer->SetCpuBackdrop(k == 1);
                 s.context->Bind();
                 s.renderer->BeginDraw(c.area, c.drawableWidth, c.drawableHeight);
                 s.renderer->Clear(ColorF{1, 0, 1, 1});
-                s.renderer->DrawBitmap(BitmapId::Background, lowerDst, lower);
+                s.renderer->DrawBitmap(BitmapId::Background, c.lowerDst, lower);
+                if (k == 2)
+                    s.renderer->DrawLine(PointF{-50, -50}, PointF{-40, -50}, 1);
                 s.renderer->DrawBitmap(BitmapId::Background, c.upperDst, upper);
                 s.renderer->DrawBitmap(BitmapId::SpriteSheet, RectF{10, 10, 12, 12},
                                        RectF{0, 0, 2, 2});
                 s.End();
-                EXPECT_EQ(s.renderer->LastFrameStats().cpuBackdrop, cpu != 0) << c.name;
-                drawn[cpu] = s.pixels;
+                EXPECT_EQ(s.renderer->LastFrameStats().cpuBackdrop, k == 1) << c.name;
+                drawn[k] = s.pixels;
             }
-            int worst = 0, off = 0;
-            for (size_t i = 0; i < drawn[0].size(); ++i) {
-                const int d = std::abs(drawn[0][i] - drawn[1][i]);
-                worst = std::max(worst, d);
-                off += d > 0;
+            for (int k : {1, 2}) {
+                int worst = 0, off = 0;
+                for (size_t i = 0; i < drawn[0].size(); ++i) {
+                    const int d = std::abs(drawn[0][i] - drawn[k][i]);
+                    worst = std::max(worst, d);
+                    off += d > 0;
+                }
+                const char* against = k == 1 ? "the CPU's" : "drawn apart";
+                EXPECT_LE(worst, c.worst) << c.name << ", picture " << seed << ", " << against;
+                EXPECT_LT(off, static_cast<int>(drawn[0].size() / 100))
+                    << c.name << ", picture " << seed << ", " << against;
             }
-            EXPECT_LE(worst, c.worst) << c.name << ", picture " << seed;
-            EXPECT_LT(off, static_cast<int>(drawn[0].size() / 100))
-                << c.name << ", picture " << seed;
             // The bars stay black and the sprite lies over the backdrop.
             const int left = c.area.x, top = c.area.y;
             const int sprite = 11 * c.area.width / W;

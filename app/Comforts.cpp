@@ -32,15 +32,27 @@ constexpr uint32_t HelpAtStartMs = 12000;
 
 } // namespace
 
-std::string HelpText(bool paused) {
-    const KeyMap& map = ActiveKeyMap();
-    std::string text = "Keys\n";
-    const char* what[GameKeyCount] = {"left", "up", "right", "down", "fire (a volley a press)"};
-    for (int g = 0; g < GameKeyCount; ++g)
-        text += KeyNames(map, g) + ": " + what[g] + "\n";
-    text += "P or Pause: pause and resume\n"
-            "M: mute,  - and +: volume\n"
-            "F11 or Alt+Enter: fullscreen\n"
+std::string HelpText(bool paused, bool replay) {
+    std::string text;
+    if (replay) {
+        // The keyboard plays nothing in a replay: its own keys instead.
+        text = "Keys of a replay\n"
+               "P or Pause: pause and resume\n"
+               ".: one frame forward, while paused\n"
+               "[ and ], PgUp and PgDn: 10 s back and forward\n"
+               "Home and End: the first and the last frame\n"
+               "1 to 5: speed 0.5x, 1x, 2x, 4x, fastest\n"
+               "M: mute,  - and +: volume\n";
+    } else {
+        const KeyMap& map = ActiveKeyMap();
+        text = "Keys\n";
+        const char* what[GameKeyCount] = {"left", "up", "right", "down", "fire (a volley a press)"};
+        for (int g = 0; g < GameKeyCount; ++g)
+            text += KeyNames(map, g) + ": " + what[g] + "\n";
+        text += "P or Pause: pause and resume\n"
+                "M: mute,  - and +: volume\n";
+    }
+    text += "F11 or Alt+Enter: fullscreen\n"
             "F12: screenshot\n"
 #ifdef __EMSCRIPTEN__
             "Esc: pause\n"
@@ -181,7 +193,7 @@ void Comforts::SetPaused(bool paused) {
 }
 
 std::string Comforts::Resting() const {
-    return helpShown_ ? HelpText(paused_) : paused_ ? "Paused" : "";
+    return helpShown_ ? HelpText(paused_, replay_) : paused_ ? "Paused" : "";
 }
 
 void Comforts::ShowHelp(bool on) {

@@ -61,6 +61,8 @@ public:
     void ShowHelp(bool on);
     void ShowHelpAtStart();
     bool HelpShown() const { return helpShown_; }
+    // A replay's help lists the replay's keys, the keyboard playing nothing.
+    void SetReplay(bool replay) { replay_ = replay; }
     // A key that reaches the game: it closes the help of a first start.
     void GameKeyPressed();
 
@@ -85,6 +87,7 @@ private:
     bool noticeShown_ = false;
     bool helpShown_ = false;
     uint32_t helpUntil_ = 0; // a first start's help, in SDL ticks; 0: until F1
+    bool replay_ = false;
     uint32_t noticeUntil_ = 0;
     bool saveFailureTold_ = false;
     ScreenshotSaver screenshots_; // last, so gone first: its worker ends before the rest
@@ -95,4 +98,4 @@ extern uint32_t NoticeEvent;
 
 // The keys and what they do, as the help shows them: the game's five as the
 // key map has them, then the comforts.
-std::string HelpText(bool paused);
+std::string HelpText(bool paused, bool replay);

@@ -455,6 +455,7 @@ int RunGame(const ShellOptions& options) {
     if (frames.Active())
         context.frames = &frames;
     if (ReplayRun* replay = frames.Replaying()) {
+        comforts.SetReplay(true);
         context.replay = replay;
         replay->SetScreen(window.get());
         replay->SetAudio(&audio);

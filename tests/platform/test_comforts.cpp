@@ -153,6 +153,13 @@ TEST_F(ComfortsTest, HelpShowsTheKeysInForce) {
     Press(SDLK_z);
     EXPECT_FALSE(comforts.HelpShown());
     SetActiveKeyMap(DefaultKeyMap());
+    // A replay's help has the replay's keys, the keyboard playing nothing.
+    comforts.SetReplay(true);
+    Press(SDLK_F1);
+    EXPECT_NE(device.notice.find("Keys of a replay"), std::string::npos) << device.notice;
+    EXPECT_EQ(device.notice.find("fire"), std::string::npos) << device.notice;
+    Press(SDLK_F1);
+    comforts.SetReplay(false);
     for (int vk : {0x70, int{'P'}}) // F1's and P's codes
         EXPECT_EQ(ShellWorld().KeyDown[vk], 0) << vk;
 }

@@ -14,7 +14,7 @@ PACKAGES=(
   libpng1.6=libpng-dev
   libjpeg-turbo=libjpeg62-turbo-dev
   libwebp=libwebp-dev
-  tiff=libtiff-dev
+  tiff=libtiff6
   mpg123=libmpg123-dev
   libsdl2=libsdl2-dev
   libsdl2-image=libsdl2-image-dev
@@ -77,8 +77,11 @@ build_libwebp() {
   fuzz_cmake "${off[@]}"
 }
 
+# With the codecs built here (deflate, JPEG, WebP) and its own (LZW, PackBits,
+# ...); not with those whose libraries this machine may or may not have.
 build_tiff() {
   fuzz_cmake -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF \
+    -Dlibdeflate=OFF -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF \
     -DZLIB_ROOT="$PREFIX" -DJPEG_ROOT="$PREFIX"
 }
 

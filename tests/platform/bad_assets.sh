@@ -143,7 +143,7 @@ for file in "${files[@]}"; do
   row "$file" missing "box: $file: no such file"
 done
 row images/back01.png empty "box: images/back01.png: is empty"
-row images/jiki1.png cut.png "box: images/jiki1.png: cannot decode"
+row images/jiki1.png cut.png "box: images/jiki1.png: truncated or corrupt PNG: a chunk runs past the end of the file"
 row images/back01.png folder "box: images/back01.png: is a folder"
 row images/jiki1.png fifo "box: images/jiki1.png: is not a regular file (a FIFO)"
 row images/back01.png device "box: images/back01.png: is not a regular file (a device)"
@@ -155,7 +155,7 @@ row images/back01.png svg.jpg "box: images/back01.png: truncated or corrupt JPEG
 row images/jiki1.png huge.png "box: images/jiki1.png: the PNG picture is 40000 x 40000 pixels"
 row images/back01.png tiny.png "box: images/back01.png: picture 1 x 1, needs at least 1800 x 3072"
 row images/jiki1.png tiny.png "box: images/jiki1.png: picture 1 x 1, needs at least 1600 x 3600"
-row images/back01.png overlong.png "box: images/back01.png: cannot decode: the file ends inside a chunk"
+row images/back01.png overlong.png "box: images/back01.png: truncated or corrupt PNG: a chunk runs past the end of the file"
 row images/back01.png loop.gif "box: images/back01.png: a GIF picture, which the game does not read"
 row images/back01.png back.jpg runs
 row images/back01.png back16.png runs

@@ -316,6 +316,20 @@ bool PngChunks(const Bytes& b, std::string& why) {
     return true;
 }
 
+// The decoder reads past the end as zeros: a 252-byte file whose header says
+// 1771 x 12918 decoded for over a second. A run codes at most 63 bytes in two
+// (runs may cross rows), so the file must hold at least that much.
+bool PcxData(const Bytes& b, const Header& h, std::string& why) {
+    const uint64_t total = uint64_t{h.height} * b.U8(65) * b.Le16(66);
+    const uint64_t least = b.U8(2) == 1 ? (total + 62) / 63 * 2 : total;
+    if (b.Size() - 128 < least) {
+        why = "truncated PCX: too little data for its " + std::to_string(h.width) + " x " +
+              std::to_string(h.height) + " pixels";
+        return false;
+    }
+    return true;
+}
+
 // TGA has no signature: a header whose every field is one the format allows.
 bool LooksLikeTga(const Bytes& b) {
     if (!b.Has(0, 18))
@@ -405,6 +419,8 @@ bool DataComplete(const Bytes& b, const Header& h, std::string& why) {
             return TgaPixels(b, h, why);
         case Format::Tiff:
             return TiffSamples(h, why);
+        case Format::Pcx:
+            return PcxData(b, h, why);
         default:
             return true; // their decoders fail on a short read
     }

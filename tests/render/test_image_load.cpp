@@ -394,6 +394,15 @@ TEST(LoadImageFrame, RefusesPicturesWhoseDataFallsShort) {
         return std::vector<uint8_t>(v.begin(), v.begin() + static_cast<long>(keep));
     };
     std::vector<uint8_t> rleHalf = cut(rle, rle.size() / 2);
+    // A run-length coded PCX of 16 x 16 RGB (three planes), a run a plane's
+    // row; the same header saying 16 x 4096.
+    std::vector<uint8_t> pcx(128, 0);
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 15, pcx[10] = 15;
+    pcx[65] = 3, pcx[66] = 16;
+    for (int i = 0; i < 16 * 3; ++i)
+        pcx.insert(pcx.end(), {0xD0, uint8_t(i)});
+    std::vector<uint8_t> tallPcx = pcx;
+    tallPcx[10] = 0xFF, tallPcx[11] = 0x0F;
     std::vector<uint8_t> crossingShort = cut(crossing, crossing.size() - 1);
 
     struct Case {
@@ -411,6 +420,8 @@ TEST(LoadImageFrame, RefusesPicturesWhoseDataFallsShort) {
         {"rle tga runs crossing rows", crossing, nullptr},
         {"rle tga of half the pixels", rleHalf, "truncated TGA: its data ends after 48 of"},
         {"rle tga missing a byte", crossingShort, "ends after 228 of the 256 pixels"},
+        {"pcx", pcx, nullptr},
+        {"pcx header of 16 x 4096", tallPcx, "too little data for its 16 x 4096 pixels"},
     };
     for (const Case& c : cases) {
         const DecodeResult r = Decode(c.bytes);

@@ -316,7 +316,8 @@ bool PngChunks(const Bytes& b, std::string& why) {
     return true;
 }
 
-// The decoder reads past the end as zeros: a 252-byte file whose header says
+// The decoder takes a run of length 0 (0xC0) as one that never ends, filling
+// the rest of the picture from one byte: a 252-byte file whose header says
 // 1771 x 12918 decoded for over a second. A run codes at most 63 bytes in two
 // (runs may cross rows), so the file must hold at least that much.
 bool PcxData(const Bytes& b, const Header& h, std::string& why) {

@@ -44,12 +44,12 @@ def main():
         line = f"  lock hold, frames {r0}-{r1}:"
         for label, x in (("window", real), ("offline", offline)):
             env = m.band_envelope(x[a:b], 1600, 1950)
-            spec = np.abs(np.fft.rfft((env - env.mean()) * np.hanning(len(env)), 1 << 14))
+            power = np.abs(np.fft.rfft((env - env.mean()) * np.hanning(len(env)), 1 << 14))
             fe = np.fft.rfftfreq(1 << 14, 256 / rate)
             sel = (fe > 2) & (fe < 100)
             f, p = m.psd(x[a:b], 4096)
             line += (f" {label} {10 * np.log10(m.band(f, p, 1600, 1950)):.1f} dB, rhythm "
-                     f"{fe[sel][np.argmax(spec[sel])]:.1f} Hz;")
+                     f"{fe[sel][np.argmax(power[sel])]:.1f} Hz;")
         print(line)
     return 0
 

@@ -138,8 +138,8 @@ def band_envelope(x, lo, hi, hop=256, n=1024):
     sel = (f >= lo) & (f < hi)
     frames = (len(mid) - n) // hop
     idx = np.arange(n)[None, :] + hop * np.arange(frames)[:, None]
-    spec = np.abs(np.fft.rfft(mid[idx] * w, axis=1)) ** 2
-    return spec[:, sel].sum(axis=1)
+    power = np.abs(np.fft.rfft(mid[idx] * w, axis=1)) ** 2
+    return power[:, sel].sum(axis=1)
 
 
 def runs(frames):
@@ -166,10 +166,10 @@ def pitch_salience(x, seconds=0.15, win=0.02):
         ac /= ac[0]
         lo, hi = int(0.0005 * RATE), int(0.012 * RATE)
         vals.append(ac[lo:hi].max())
-    spec = np.abs(np.fft.rfft(mid * np.hanning(len(mid)), 1 << 16))
+    power = np.abs(np.fft.rfft(mid * np.hanning(len(mid)), 1 << 16))
     f = np.fft.rfftfreq(1 << 16, 1 / RATE)
     sel = f > 60
-    return float(np.median(vals)), float(f[sel][np.argmax(spec[sel])])
+    return float(np.median(vals)), float(f[sel][np.argmax(power[sel])])
 
 
 def lr_correlation(x):
@@ -293,10 +293,10 @@ def main():
             high.append(band(fl, pl, 4000, RATE) / band(fl, pl, 1, RATE))
             cents.append(centroid(fl, pl))
             env = band_envelope(loc[a:b], lo, hi)
-            spec = np.abs(np.fft.rfft((env - env.mean()) * np.hanning(len(env)), 1 << 14))
+            power = np.abs(np.fft.rfft((env - env.mean()) * np.hanning(len(env)), 1 << 14))
             fe = np.fft.rfftfreq(1 << 14, 256 / RATE)
             sel = (fe > 2) & (fe < 100)
-            mods.append(fe[sel][np.argmax(spec[sel])])
+            mods.append(fe[sel][np.argmax(power[sel])])
         if holds:
             print(f"  lock tick: longest hold {longest:.1f} s; over {len(holds)} holds of 0.5 s "
                   f"or more, against the music in its octave ({lo:.0f}-{hi:.0f} Hz): median "

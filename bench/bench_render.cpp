@@ -12,7 +12,7 @@
 // more about the host than about the renderer.
 //
 //   bench_render [--frames N] [--repeat R] [--only TEXT] [--backdrop cpu|shader]
-//                [--drawable WxH] [--sweep STRIDE]
+//                [--drawable WxH] [--sweep STRIDE] [--cairo-alone]
 //
 // --sweep times every STRIDE-th frame of both busy stages as it is drawn
 // (R repeats, default 3, each frame's median kept) rather than the heaviest
@@ -31,9 +31,10 @@
 //   LP_NUM_THREADS=0 valgrind --tool=callgrind --smc-check=all
 //       --collect-atstart=no bench_render --frames 3 --repeat 1
 // Where cairo is installed, the same frames drawn by its image backend (three
-// strokes a glow line, texts left out) give the baseline, a fifth of the
+// strokes a glow line, texts left out) give the baseline, a third of the
 // repeats, each between two of the renderer's; "x cairo" is its median over
-// the renderer's.
+// the renderer's. --cairo-alone times only cairo, its repeats one after
+// another, to check that column against.
 
 #include <epoxy/gl.h>
 
@@ -404,10 +405,18 @@ int main(int argc, char** argv) {
     bool shaderBackdrop = false;
     long sweep = 0;
     bool repeatGiven = false;
+    bool cairoAlone = false;
     // --drawable WxH: a fullscreen or scaled window's drawable, the play
     // area fitted into it between bars, as the window presents it.
     int drawableWidth = 600, drawableHeight = 720;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--cairo-alone")) {
+            cairoAlone = true;
+            --i;
+            continue;
+        }
+        if (i + 1 == argc)
+            break;
         if (!std::strcmp(argv[i], "--drawable") &&
             std::sscanf(argv[i + 1], "%dx%d", &drawableWidth, &drawableHeight) == 2)
             continue;
@@ -490,6 +499,30 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+#ifdef VX_BENCH_CAIRO
+    if (cairoAlone) {
+        std::printf("%-16s %9s %10s %9s\n", "frame", "best ms", "median ms", "worst ms");
+        for (const RecordedFrame& f : frames) {
+            if (f.name.find(only) == std::string::npos)
+                continue;
+            Timing timing;
+            Time(
+                repeat, timing,
+                [&] {
+                    cairo.Begin();
+                    Replay(f, cairo);
+                    cairo.Finish();
+                },
+                nullptr, [](int) {});
+            const std::vector<double>& ms = timing.ms;
+            std::printf("%-16s %9.2f %10.2f %9.2f\n", f.name.c_str(), ms.front(), ms[ms.size() / 2],
+                        ms.back());
+        }
+        return 0;
+    }
+#else
+    (void)cairoAlone;
+#endif
     std::printf("%-16s %6s %6s %6s %6s %7s %9s %10s %9s %8s %7s %6s %9s %7s\n", "frame", "glows",
                 "bitmap", "other", "prims", "batches", "best ms", "median ms", "worst ms", "cpu ms",
                 "serial", "steal", "cairo ms", "x cairo");
@@ -503,12 +536,21 @@ int main(int argc, char** argv) {
         std::vector<double> cairoMs;
         auto between = [&](int r) {
 #ifdef VX_BENCH_CAIRO
-            if (RUNNING_ON_VALGRIND || r % 5 != 1 || r > repeat)
+            if (RUNNING_ON_VALGRIND || r % 3 != 1 || r > repeat)
                 return;
+            // The renderer's textures, buffers and code have pushed cairo's
+            // out of the caches: three untimed frames bring it back to the
+            // pace of a run of cairo alone (one or two left small frames up
+            // to 15 % slow).
+            auto cairoFrame = [&] {
+                cairo.Begin();
+                Replay(f, cairo);
+                cairo.Finish();
+            };
+            for (int warm = 0; warm < 3; ++warm)
+                cairoFrame();
             const auto start = std::chrono::steady_clock::now();
-            cairo.Begin();
-            Replay(f, cairo);
-            cairo.Finish();
+            cairoFrame();
             cairoMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());
@@ -537,7 +579,7 @@ int main(int argc, char** argv) {
         if (cairoMedian > 0)
             std::snprintf(ratio, sizeof ratio, "%.1f", cairoMedian / ms[ms.size() / 2]);
         std::printf(
-            "%-16s %6zu %6zu %6zu %6zu %7zu %9.2f %10.2f %9.2f %8.2f %3d/%-3zu %6s %9.1f %7s\n",
+            "%-16s %6zu %6zu %6zu %6zu %7zu %9.2f %10.2f %9.2f %8.2f %3d/%-3zu %6s %9.2f %7s\n",
             f.name.c_str(), kinds[DrawCall::Glow], kinds[DrawCall::Bitmap],
             kinds[DrawCall::Line] + kinds[DrawCall::Ellipse] + kinds[DrawCall::Text],
             stats.primitives, stats.batches, ms.front(), ms[ms.size() / 2], ms.back(),

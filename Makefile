@@ -19,8 +19,12 @@ deps:
 deps-test:
 	@scripts/deps.sh test
 
+# A build folder set up for the tests keeps them (make windows and make web
+# build through here): turning them off would leave stale test programs
+# behind for ctest to run.
 configure: deps
-	@cmake --preset default -DVX_WERROR=$(WERROR) -DBUILD_TESTING=OFF >/dev/null
+	@cmake --preset default -DVX_WERROR=$(WERROR) \
+	    $(if $(shell grep -s '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF) >/dev/null
 
 configure-test: deps-test
 	@cmake --preset default -DVX_WERROR=$(WERROR) -DBUILD_TESTING=ON >/dev/null

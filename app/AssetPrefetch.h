@@ -43,7 +43,9 @@ public:
     DShowHLP::Chunk* Decode(const std::string& file, std::string& reason) override;
     void Free(DShowHLP::Chunk* chunk) override { inner_.Free(chunk); }
     void ReserveChannels(int count) override { inner_.ReserveChannels(count); }
-    void PlayOnce(int channel, DShowHLP::Chunk* chunk) override { inner_.PlayOnce(channel, chunk); }
+    void PlayOnce(int channel, DShowHLP::Chunk* chunk, uint32_t fromMs) override {
+        inner_.PlayOnce(channel, chunk, fromMs);
+    }
     void Halt(int channel) override { inner_.Halt(channel); }
 
 private:

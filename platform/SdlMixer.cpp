@@ -24,8 +24,8 @@ struct SdlMixer::Stream {
     bool flushed = false;
     std::vector<uint8_t> quiet;
     Mix_Chunk* silence = nullptr; // over `quiet`
-    int loops = 0;                // plays of `silence` after the first
-    int channel = -1;             // where it last played
+    int deviceRate = 0;
+    int channel = -1; // where it last played
     ~Stream() {
         if (toDevice)
             SDL_FreeAudioStream(toDevice);
@@ -37,6 +37,8 @@ struct SdlMixer::Stream {
 struct DShowHLP::Chunk {
     Mix_Chunk* mix = nullptr; // decoded whole; null: validated but not decoded, no device
     std::unique_ptr<SdlMixer::Stream> streamed;
+    // What `mix` plays from a point past its start: a view of its samples.
+    Mix_Chunk tail{};
 };
 
 bool SdlMixer::OpenDriver(const char* driver) {
@@ -93,6 +95,12 @@ void StreamEffect(int, void* buffer, int length, void* data) {
         }
     }
     SDL_AudioStreamGet(s->toDevice, buffer, length);
+}
+
+void HaltPlaying(Mix_Chunk* chunk) {
+    for (int c = 0, n = Mix_AllocateChannels(-1); c < n; ++c)
+        if (Mix_GetChunk(c) == chunk)
+            Mix_HaltChannel(c);
 }
 
 // The decoded sound in the device's own format, as a chunk the mixer frees.
@@ -207,19 +215,18 @@ DShowHLP::Chunk* SdlMixer::StartStream(std::unique_ptr<Stream> s, std::string& r
         reason = std::string("cannot convert the sound: ") + SDL_GetError();
         return nullptr;
     }
-    // As many stretches as cover the sound: its end is at most one stretch of
-    // silence early of where the channel ends.
-    const uint64_t frames =
-        (s->sound.frames * uint64_t(rate) + uint64_t(s->sound.rate) - 1) / uint64_t(s->sound.rate);
-    s->loops = static_cast<int>((frames + SilenceFrames - 1) / SilenceFrames) - 1;
+    s->deviceRate = rate;
     return new DShowHLP::Chunk{nullptr, std::move(s)};
 }
 
 void SdlMixer::Free(DShowHLP::Chunk* chunk) {
     if (!chunk)
         return;
-    if (chunk->mix)
+    if (chunk->mix) {
+        // Mix_FreeChunk halts the channels playing the chunk, not its view.
+        HaltPlaying(&chunk->tail);
         Mix_FreeChunk(chunk->mix);
+    }
     if (Stream* s = chunk->streamed.get();
         s && s->silence && s->channel >= 0 && Mix_GetChunk(s->channel) == s->silence) {
         // No effect may read the stream once it is gone.
@@ -234,25 +241,51 @@ void SdlMixer::ReserveChannels(int count) {
         Mix_AllocateChannels(count);
 }
 
-void SdlMixer::PlayOnce(int channel, DShowHLP::Chunk* chunk) {
+void SdlMixer::PlayOnce(int channel, DShowHLP::Chunk* chunk, uint32_t fromMs) {
     if (!mixing_)
         return;
     if (chunk->mix) {
-        Mix_PlayChannel(channel, chunk->mix, 0);
+        Mix_Chunk* from = chunk->mix;
+        if (fromMs > 0) {
+            int rate = 0, channels = 0;
+            Uint16 format = 0;
+            Mix_QuerySpec(&rate, &format, &channels);
+            const uint64_t frameBytes = SDL_AUDIO_BITSIZE(format) / 8 * uint64_t(channels);
+            const uint64_t skip = uint64_t(fromMs) * uint64_t(rate) / 1000 * frameBytes;
+            if (skip >= from->alen)
+                return;
+            // The view may be in use on any channel: none plays it while it moves.
+            HaltPlaying(&chunk->tail);
+            chunk->tail = *from;
+            chunk->tail.allocated = 0;
+            chunk->tail.abuf += skip;
+            chunk->tail.alen -= static_cast<Uint32>(skip);
+            from = &chunk->tail;
+        }
+        Mix_PlayChannel(channel, from, 0);
         return;
     }
     Stream* s = chunk->streamed.get();
     if (!s || !s->silence)
         return;
-    // Halted, the channel runs no effect: the stream is this thread's to rewind.
+    const uint64_t start = uint64_t(fromMs) * uint64_t(s->sound.rate) / 1000;
+    if (start >= s->sound.frames)
+        return;
+    // Halted, the channel runs no effect: the stream is this thread's to move.
     Mix_HaltChannel(channel);
     Mix_UnregisterAllEffects(channel);
-    s->sound.Rewind();
+    s->sound.SeekTo(start);
     SDL_AudioStreamClear(s->toDevice);
     s->flushed = false;
     s->channel = channel;
+    // As many stretches as cover what is left of the sound: its end is at
+    // most one stretch of silence early of where the channel ends.
+    const uint64_t left =
+        ((s->sound.frames - start) * uint64_t(s->deviceRate) + uint64_t(s->sound.rate) - 1) /
+        uint64_t(s->sound.rate);
+    const int loops = static_cast<int>((left + SilenceFrames - 1) / SilenceFrames) - 1;
     if (Mix_RegisterEffect(channel, &StreamEffect, nullptr, s))
-        Mix_PlayChannel(channel, s->silence, s->loops);
+        Mix_PlayChannel(channel, s->silence, loops);
 }
 
 void SdlMixer::Halt(int channel) {

@@ -26,7 +26,7 @@ public:
     DShowHLP::Chunk* Decode(const std::string& file, std::string& reason) override;
     void Free(DShowHLP::Chunk* chunk) override;
     void ReserveChannels(int count) override;
-    void PlayOnce(int channel, DShowHLP::Chunk* chunk) override;
+    void PlayOnce(int channel, DShowHLP::Chunk* chunk, uint32_t fromMs) override;
     void Halt(int channel) override;
     // Whether the channel is sounding (or paused) now.
     bool Playing(int channel);

@@ -378,8 +378,9 @@ bool SoundStream::Open(std::vector<uint8_t>& bytes, uint64_t minPcmBytes, std::s
     return true;
 }
 
-void SoundStream::Rewind() {
-    ended_ = mpg123_seek(state_->decoder.handle, 0, SEEK_SET) != 0;
+void SoundStream::SeekTo(uint64_t frame) {
+    ended_ = frame >= frames ||
+             mpg123_seek(state_->decoder.handle, static_cast<off_t>(frame), SEEK_SET) < 0;
 }
 
 size_t SoundStream::Read(uint8_t* out, size_t size) {

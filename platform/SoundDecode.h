@@ -40,8 +40,8 @@ public:
     // the sound is just not one to stream (a WAV file, a short sound, or a
     // length the headers do not tell).
     bool Open(std::vector<uint8_t>& bytes, uint64_t minPcmBytes, std::string& why);
-    // Back to the first sample.
-    void Rewind();
+    // To sample frame `frame` (0: the first); past the end, the sound has ended.
+    void SeekTo(uint64_t frame);
     // Up to `size` bytes of 16-bit samples, in the machine's order, interleaved;
     // fewer only at the end.
     size_t Read(uint8_t* out, size_t size);

@@ -58,11 +58,15 @@ void Load(const std::string& file, const std::string& name) {
 }
 
 void Play(std::string_view name) {
+    PlayFrom(name, 0);
+}
+
+void PlayFrom(std::string_view name, uint32_t fromMs) {
     Sound* record = Find(name);
     if (!record)
         return;
     ActiveMixer->Halt(record->channel);
-    ActiveMixer->PlayOnce(record->channel, record->chunk);
+    ActiveMixer->PlayOnce(record->channel, record->chunk, fromMs);
 }
 
 void StopAll() {

@@ -29,6 +29,8 @@ void Load(const std::string& file, const std::string& name, std::string& reason)
 void Load(const std::string& file, const std::string& name);
 // Stops, rewinds and plays the sound once. Unknown names do nothing.
 void Play(std::string_view name);
+// The same from `fromMs` into the sound: music picked up where it would be.
+void PlayFrom(std::string_view name, uint32_t fromMs);
 // Stops every sound; the table stays.
 void StopAll();
 // Stops and frees every sound, empties the table and closes the device.

@@ -2,6 +2,7 @@
 // a decoded sound on a channel of its own, and stop it. The SDL_mixer backend lives in platform/; tests use a fake.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace DShowHLP {
@@ -24,8 +25,9 @@ public:
 
     // Makes sure channels 0 to count - 1 exist.
     virtual void ReserveChannels(int count) = 0;
-    // Plays the chunk once from its start on the channel, cutting off what played there.
-    virtual void PlayOnce(int channel, Chunk* chunk) = 0;
+    // Plays the chunk once on the channel from `fromMs` into it (0: its
+    // start), cutting off what played there. Past its end, nothing plays.
+    virtual void PlayOnce(int channel, Chunk* chunk, uint32_t fromMs) = 0;
     virtual void Halt(int channel) = 0;
 };
 

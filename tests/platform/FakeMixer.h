@@ -18,6 +18,7 @@ public:
         DShowHLP::Chunk* chunk = nullptr;
         bool playing = false;
         int starts = 0;
+        uint32_t fromMs = 0;
     };
     std::vector<Channel> channels;
     std::set<DShowHLP::Chunk*> live;
@@ -39,10 +40,10 @@ public:
         if (static_cast<int>(channels.size()) < count)
             channels.resize(count);
     }
-    void PlayOnce(int channel, DShowHLP::Chunk* chunk) override {
+    void PlayOnce(int channel, DShowHLP::Chunk* chunk, uint32_t fromMs) override {
         ASSERT_LT(channel, static_cast<int>(channels.size()));
         Halt(channel);
-        channels[channel] = {chunk, true, channels[channel].starts + 1};
+        channels[channel] = {chunk, true, channels[channel].starts + 1, fromMs};
     }
     void Halt(int channel) override { channels[channel].playing = false; }
     std::string FileOf(DShowHLP::Chunk* chunk) { return *reinterpret_cast<std::string*>(chunk); }

@@ -63,6 +63,7 @@ protected:
     static void Pump(int ms) { SDL_Delay(static_cast<Uint32>(ms)); }
 
     void PlaysOnceBesideAnother(const std::string& file);
+    void PlaysFromAPointIn();
 
     static inline std::string dir;
     SdlMixer mixer;
@@ -181,7 +182,19 @@ TEST(SoundStream, GivesTheSamplesOfTheWholeDecode) {
             for (size_t got; (got = stream.Read(buffer, sizeof buffer)) > 0;)
                 heard.insert(heard.end(), buffer, buffer + got);
             EXPECT_TRUE(heard == whole.bytes) << "play " << play;
-            stream.Rewind();
+            stream.SeekTo(0);
+        }
+        // From a third of the way in, its samples from there; from its end, none.
+        const uint64_t frameBytes = uint64_t(stream.channels) * 2;
+        for (const uint64_t at : {stream.frames / 3, stream.frames, stream.frames + 1}) {
+            stream.SeekTo(at);
+            std::vector<uint8_t> heard(whole.bytes.size() + 1000);
+            heard.resize(stream.Read(heard.data(), heard.size()));
+            const size_t skip = std::min<size_t>(at * frameBytes, whole.bytes.size());
+            EXPECT_TRUE(std::equal(heard.begin(), heard.end(), whole.bytes.begin() + skip,
+                                   whole.bytes.end()))
+                << "from frame " << at << " of " << stream.frames << ": " << heard.size()
+                << " bytes";
         }
     }
 }
@@ -278,6 +291,48 @@ TEST_F(StreamedSdlMixerTest, AStreamedSoundIsHeardAsDecodedAndEnds) {
             return s == 0;
         })) << "silence after it";
     }
+}
+
+// SHOT.mp3 from 100 ms in: its samples from there on, sample for sample; from
+// past its end, nothing.
+void SdlMixerTest::PlaysFromAPointIn() {
+    const std::vector<uint8_t> bytes = Shipped("sound/SHOT.mp3");
+    Pcm whole;
+    std::string why;
+    ASSERT_TRUE(DecodeSound(bytes.data(), bytes.size(), whole, why)) << why;
+    ASSERT_EQ(whole.rate, 44100); // the dummy device's rate: no resampling
+    const auto* decoded = reinterpret_cast<const int16_t*>(whole.bytes.data());
+    const size_t samples = whole.bytes.size() / 2, skip = 4410 * size_t(whole.channels);
+    ASSERT_LT(skip, samples);
+    DShowHLP::Load(std::string(VX_ASSET_DIR) + "/sound/SHOT.mp3", "shot");
+    const int channel = DShowHLP::Sounds.at("shot").channel;
+    {
+        std::lock_guard<std::mutex> lock(HeardLock);
+        Heard.clear();
+    }
+    Mix_SetPostMix(&Listen, nullptr);
+    DShowHLP::PlayFrom("shot", 100);
+    EXPECT_TRUE(mixer.Playing(channel));
+    Pump(700);
+    EXPECT_FALSE(mixer.Playing(channel)) << "it ends";
+    DShowHLP::PlayFrom("shot", 60000);
+    EXPECT_FALSE(mixer.Playing(channel)) << "past its end";
+    Mix_SetPostMix(nullptr, nullptr);
+    std::lock_guard<std::mutex> lock(HeardLock);
+    const int16_t* first =
+        std::find_if(decoded + skip, decoded + samples, [](int16_t v) { return v; });
+    const auto at = std::find_if(Heard.begin(), Heard.end(), [](int16_t v) { return v; });
+    ASSERT_NE(first, decoded + samples) << "SHOT.mp3 is silent past 100 ms";
+    ASSERT_GE(Heard.end() - at, decoded + samples - first);
+    EXPECT_TRUE(std::equal(first, decoded + samples, at)) << "sample for sample";
+}
+
+TEST_F(SdlMixerTest, ADecodedSoundPlaysFromAPointIn) {
+    PlaysFromAPointIn();
+}
+
+TEST_F(StreamedSdlMixerTest, AStreamedSoundPlaysFromAPointIn) {
+    PlaysFromAPointIn();
 }
 
 } // namespace

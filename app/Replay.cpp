@@ -144,21 +144,24 @@ void ReplayRun::TogglePause() {
 void ReplayRun::Step() {
     viewer_ = true;
     if (paused_ && !Seeking())
-        stepDue_ = true;
+        stepDue_ = musicLost_ = true;
 }
 
 void ReplayRun::SeekTo(long frame) {
     viewer_ = true;
     seekTo_ = std::clamp(frame, First(), Last());
     stepDue_ = false;
+    musicLost_ = true;
     if (audio_)
         audio_->StopAll();
 }
 
 void ReplayRun::SetSpeed(ReplaySpeed speed) {
     viewer_ = true;
-    if ((speed == ReplaySpeed::Normal) != (speed_ == ReplaySpeed::Normal) && audio_)
+    if ((speed == ReplaySpeed::Normal) != (speed_ == ReplaySpeed::Normal) && audio_) {
         audio_->StopAll();
+        musicLost_ = true;
+    }
     speed_ = speed;
 }
 
@@ -197,6 +200,11 @@ bool ReplayRun::BeforePaint(int64_t deadlineNs) {
                 draw = true;
                 break;
         }
+    }
+    if (draw && musicLost_ && Audible()) {
+        musicLost_ = false;
+        if (audio_)
+            audio_->ResumeMusic(world_);
     }
     UpdateScreen(SDL_GetTicks());
     return draw;

@@ -33,6 +33,9 @@ public:
     // Everything playing stops: what follows a seek or a speed change is no
     // longer where those sounds began.
     virtual void StopAll() = 0;
+    // After that, once heard again: the music the world's next frame would
+    // hear, from where it would be.
+    virtual void ResumeMusic(const World& world) = 0;
 };
 
 class ReplayRun {
@@ -118,6 +121,10 @@ private:
     bool stepDue_ = false;
     bool halfTick_ = false;
     bool viewer_ = false; // a control was used
+    // The music stopped, or fell behind the frames, while the replay went
+    // unheard: picked up again at the next frame heard. The first frame
+    // shown may come in the middle of a piece too.
+    bool musicLost_ = true;
     ReplaySpeed speed_ = ReplaySpeed::Normal;
     long seekTo_ = 0; // the frame a seek is on its way to; 0: none
     RenderDevice* device_ = nullptr;

@@ -29,6 +29,7 @@
 #include "app/WindowScale.h"
 #include "game/AssetTable.h"
 #include "game/Assets.h"
+#include "game/Timeline.h"
 #include "game/World.h"
 #include "platform/Display.h"
 #include "platform/GameWindow.h"
@@ -126,6 +127,13 @@ public:
     void SetLevel(double fraction) override { SystemMixer().SetLevel(fraction); }
     void SetPaused(bool paused) override { SystemMixer().SetPaused(paused); }
     void StopAll() override { DShowHLP::StopAll(); }
+    // A piece past its end plays nothing.
+    void ResumeMusic(const World& world) override {
+        MusicPlace pieces[MusicPieces];
+        const int count = MusicAt(world, pieces);
+        for (int k = 0; k < count; ++k)
+            DShowHLP::PlayFrom(pieces[k].sound, pieces[k].framesIn * FramePeriodMs);
+    }
 };
 
 // A damaged settings.ini told in one line.

@@ -43,6 +43,30 @@ void RunMusicCues(World& world, SoundPlayer& sound) {
             sound.Play(cue.sound);
 }
 
+int MusicAt(const World& world, MusicPlace (&out)[MusicPieces]) {
+    int pieces = 0;
+    auto start = [&](std::string_view sound, float framesAgo) {
+        int k = 0;
+        while (k < pieces && out[k].sound != sound)
+            ++k;
+        if (k == pieces) {
+            if (pieces == MusicPieces)
+                return;
+            out[pieces++] = MusicPlace{sound, 0};
+        }
+        out[k].framesIn = static_cast<uint32_t>(framesAgo);
+    };
+    // A piece not cued yet in this pass is where the pass before left it.
+    const bool wrapped = world.FrameCount > world.StageTime;
+    for (const MusicCue& cue : MusicCues)
+        if (wrapped && cue.time >= world.StageTime)
+            start(cue.sound, world.StageTime + StageLength - cue.time);
+    for (const MusicCue& cue : MusicCues)
+        if (cue.time < world.StageTime)
+            start(cue.sound, world.StageTime - cue.time);
+    return pieces;
+}
+
 // The texts, then the title picture's first chance over the stage's last frames.
 void DrawEndingTexts(World& world, RenderTarget& target) {
     for (int k = 0; k < EndingTextCount; ++k) {

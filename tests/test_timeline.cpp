@@ -133,4 +133,26 @@ TEST_F(WorldTest, WrapResetsTheClockAloneAndTheTitleShowsOnBothSides) {
     EXPECT_EQ(world.StageTime, 1);
 }
 
+// Before every frame of two passes and a half, where each piece would be is
+// what the cues of the frames run so far make it.
+TEST_F(WorldTest, MusicAtIsWhereTheCuesPlayedEachPiece) {
+    std::map<std::string, long> cued; // piece -> the frame it last started in
+    for (long frame = 1; frame <= 14300 * 2 + 7000; ++frame) {
+        MusicPlace pieces[MusicPieces];
+        const int count = MusicAt(world, pieces);
+        std::map<std::string, long> told;
+        for (int k = 0; k < count; ++k)
+            told[std::string(pieces[k].sound)] = pieces[k].framesIn;
+        std::map<std::string, long> expected;
+        for (const auto& [sound, at] : cued)
+            expected[sound] = frame - at;
+        ASSERT_EQ(told, expected) << "before frame " << frame;
+        log.Clear();
+        Frame();
+        for (const std::string& sound : log.sounds)
+            if (sound.rfind("bgm", 0) == 0)
+                cued[sound] = frame;
+    }
+}
+
 } // namespace

@@ -172,4 +172,45 @@ TEST_F(ReplayTest, WithoutControlsTheReplayEndsAtItsLastFrame) {
     EXPECT_TRUE(replay.Finished());
 }
 
+// The sound stops at each seek and speed change and while stepping; the music
+// comes back at the first frame heard after, and only then.
+TEST_F(ReplayTest, MusicResumesAtTheFirstFrameHeardAfterASeek) {
+    struct Audio final : ReplayAudio {
+        std::vector<long> resumedBefore; // the frame about to be drawn at each resume
+        int stops = 0;
+        void SetPaused(bool) override {}
+        void StopAll() override { ++stops; }
+        void ResumeMusic(const World& world) override {
+            resumedBefore.push_back(world.FrameCount + 1);
+        }
+    } audio;
+    ReplayRun replay = Start(3000);
+    replay.SetAudio(&audio);
+    replay.Begin();
+    Paint(replay);
+    EXPECT_EQ(audio.resumedBefore, std::vector<long>{3000}) << "a run begun mid-stage";
+    const struct {
+        ReplayKey key;
+        ReplaySpeed speed;
+        std::vector<long> resumedBefore; // by the paints that follow the key
+    } cases[] = {
+        {ReplayKey::Forward, ReplaySpeed::Normal, {3303}},
+        {ReplayKey::Speed, ReplaySpeed::Double, {}},
+        {ReplayKey::Speed, ReplaySpeed::Normal, {3312}},
+        {ReplayKey::Pause, ReplaySpeed::Normal, {}},
+        {ReplayKey::Step, ReplaySpeed::Normal, {}},
+        {ReplayKey::Back, ReplaySpeed::Normal, {}}, // paused still: lands on 3012
+        {ReplayKey::Pause, ReplaySpeed::Normal, {3013}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key));
+        audio.resumedBefore.clear();
+        replay.OnControl(c.key, c.speed);
+        for (int paint = 0; paint < 3; ++paint)
+            Paint(replay);
+        EXPECT_EQ(audio.resumedBefore, c.resumedBefore);
+    }
+    EXPECT_EQ(audio.stops, 4); // the seeks and the speed changes
+}
+
 } // namespace

@@ -72,6 +72,10 @@ void Gamepads::Update(KeyEventSink& keys) {
     uint8_t now = PadKeysOf(touch_);
     for (const Pad& pad : pads_) {
         SDL_GameController* c = pad.controller;
+        // A pad being pulled out holds nothing. SDL recentres its axes on
+        // the first value it saw, which in a browser is the first move.
+        if (!SDL_GameControllerGetAttached(c))
+            continue;
         PadInput in;
         in.left = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0;
         in.up = SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0;

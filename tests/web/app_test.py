@@ -171,8 +171,11 @@ def gamepad_play(url):
         time.sleep(0.3)
         compare_run(browser, "gamepad", {39, 38, 32, 37})
         rec = read_file(browser, "/run.rec") or ""
-        check("gamepad: pulled out, its held key goes up", re.search(r"^\d+ up 37$", rec, re.M),
-              rec.splitlines()[-3:])
+        pulled = re.search(r"^(\d+) up 37$", rec, re.M)
+        check("gamepad: pulled out, its held key goes up", pulled, rec.splitlines()[-3:])
+        # and nothing else changes then (a stick's first move is no rest position)
+        then = [l for l in rec.splitlines() if pulled and l.split()[0] == pulled.group(1)]
+        check("gamepad: pulled out, no other key moves", then == [pulled.group(0)], then)
         # No touch screen here: no touch controls, until the page is touched.
         hidden = browser.evaluate("getComputedStyle(document.getElementById('touch')).display")
         check("no touch controls without a touch screen", hidden == "none", hidden)

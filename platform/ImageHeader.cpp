@@ -317,18 +317,36 @@ bool PngChunks(const Bytes& b, std::string& why) {
 }
 
 // The decoder takes a run of length 0 (0xC0) as one that never ends, filling
-// the rest of the picture from one byte: a 252-byte file whose header says
-// 1771 x 12918 decoded for over a second. A run codes at most 63 bytes in two
-// (runs may cross rows), so the file must hold at least that much.
+// the rest of the picture from one byte (a 252-byte file whose header said
+// 1771 x 12918 decoded for over a second), so the runs are walked here: none
+// of length 0, and enough of them for every row (runs may cross rows).
 bool PcxData(const Bytes& b, const Header& h, std::string& why) {
     const uint64_t total = uint64_t{h.height} * b.U8(65) * b.Le16(66);
-    const uint64_t least = b.U8(2) == 1 ? (total + 62) / 63 * 2 : total;
-    if (b.Size() - 128 < least) {
+    const auto tooLittle = [&] {
         why = "truncated PCX: too little data for its " + std::to_string(h.width) + " x " +
               std::to_string(h.height) + " pixels";
         return false;
+    };
+    if (b.U8(2) != 1)
+        return b.Size() - 128 >= total || tooLittle();
+    uint64_t decoded = 0;
+    size_t at = 128;
+    for (; decoded < total && b.Has(at, 1); ++at) {
+        const uint8_t code = b.U8(at);
+        if (code < 0xC0) {
+            ++decoded;
+            continue;
+        }
+        if ((code & 0x3F) == 0) {
+            why = "corrupt PCX: a run of length 0 at byte " + std::to_string(at);
+            return false;
+        }
+        if (!b.Has(at + 1, 1))
+            break;
+        decoded += code & 0x3F;
+        ++at; // the run's byte
     }
-    return true;
+    return decoded >= total || tooLittle();
 }
 
 // TGA has no signature: a header whose every field is one the format allows.

@@ -401,8 +401,9 @@ TEST(LoadImageFrame, RefusesPicturesWhoseDataFallsShort) {
     pcx[65] = 3, pcx[66] = 16;
     for (int i = 0; i < 16 * 3; ++i)
         pcx.insert(pcx.end(), {0xD0, uint8_t(i)});
-    std::vector<uint8_t> tallPcx = pcx;
+    std::vector<uint8_t> tallPcx = pcx, zeroRunPcx = pcx;
     tallPcx[10] = 0xFF, tallPcx[11] = 0x0F;
+    zeroRunPcx[130] = 0xC0; // the second run's length
     std::vector<uint8_t> crossingShort = cut(crossing, crossing.size() - 1);
 
     struct Case {
@@ -422,6 +423,8 @@ TEST(LoadImageFrame, RefusesPicturesWhoseDataFallsShort) {
         {"rle tga missing a byte", crossingShort, "ends after 228 of the 256 pixels"},
         {"pcx", pcx, nullptr},
         {"pcx header of 16 x 4096", tallPcx, "too little data for its 16 x 4096 pixels"},
+        {"pcx missing its last run's byte", cut(pcx, pcx.size() - 1), "too little data for its 16"},
+        {"pcx with a run of length 0", zeroRunPcx, "corrupt PCX: a run of length 0 at byte 130"},
     };
     for (const Case& c : cases) {
         const DecodeResult r = Decode(c.bytes);

@@ -39,6 +39,22 @@ void SoftBlob(cairo_t* cr, double x, double y, double rx, double ry, Rgb c, doub
     cairo_restore(cr);
 }
 
+// A vertical streak `len` long about (x, y), at `alpha` in its middle and
+// faded to nothing over `fade` of its length at each end.
+void Streak(cairo_t* cr, double x, double y, double len, double width, Rgb c, double alpha,
+            double fade) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(x, y - len / 2, x, y + len / 2);
+    AddStop(p, 0, c, 0);
+    AddStop(p, fade, c, alpha);
+    if (fade < 0.5)
+        AddStop(p, 1 - fade, c, alpha);
+    AddStop(p, 1, c, 0);
+    cairo_set_source(cr, p);
+    cairo_rectangle(cr, x - width / 2, y - len / 2, width, len);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
 Rgb StarColour(Rng& rng) {
     const Rgb tints[] = {Hex(0xFFFFFF), Hex(0xCFE0FF), Hex(0xAFC8FF), Hex(0xFFF0D8), Hex(0xFFD8C0)};
     return tints[rng.Next() % 5];
@@ -119,31 +135,20 @@ cairo_surface_t* FarTile() {
         const Rgb c = StarColour(rng);
         Wrapped(cr, [&] { SoftBlob(cr, x, y, r, r, c, a); });
     }
-    auto streak = [&](double x, double y, double len, double width, Rgb c, double a) {
-        cairo_pattern_t* p = cairo_pattern_create_linear(x, y - len / 2, x, y + len / 2);
-        AddStop(p, 0, c, 0);
-        AddStop(p, 0.2, c, a);
-        AddStop(p, 0.8, c, a);
-        AddStop(p, 1, c, 0);
-        cairo_set_source(cr, p);
-        cairo_rectangle(cr, x - width / 2, y - len / 2, width, len);
-        cairo_fill(cr);
-        cairo_pattern_destroy(p);
-    };
     for (int i = 0; i < 70; ++i) {
         const double x = rng.Range(0, 600), y = rng.Range(0, 768);
         const double len = rng.Range(40, 70), width = rng.Range(0.8, 1.3);
         const double a = rng.Range(0.18, 0.38);
         const Rgb c = StarColour(rng);
-        Wrapped(cr, [&] { streak(x, y, len, width, c, a); });
+        Wrapped(cr, [&] { Streak(cr, x, y, len, width, c, a, 0.2); });
     }
     for (int i = 0; i < 10; ++i) {
         const double x = rng.Range(10, 590), y = rng.Range(0, 768);
         const double len = rng.Range(60, 100);
         const Rgb c = StarColour(rng);
         Wrapped(cr, [&] {
-            streak(x, y, len * 1.1, 4, c, 0.07);
-            streak(x, y, len, 1.4, Mix(c, Hex(0xFFFFFF), 0.4), 0.55);
+            Streak(cr, x, y, len * 1.1, 4, c, 0.07, 0.2);
+            Streak(cr, x, y, len, 1.4, Mix(c, Hex(0xFFFFFF), 0.4), 0.55, 0.2);
         });
     }
     cairo_destroy(cr);
@@ -174,16 +179,7 @@ cairo_surface_t* NearTile() {
         const double len = rng.Range(130, 320), width = rng.Range(0.6, 1.6);
         const double a = rng.Range(0.06, 0.2);
         const Rgb c = Mix(Hex(0xB8B0A0), Hex(0x90A8B0), rng.Unit());
-        Wrapped(cr, [&] {
-            cairo_pattern_t* p = cairo_pattern_create_linear(x, y - len / 2, x, y + len / 2);
-            AddStop(p, 0, c, 0);
-            AddStop(p, 0.5, c, a);
-            AddStop(p, 1, c, 0);
-            cairo_set_source(cr, p);
-            cairo_rectangle(cr, x - width / 2, y - len / 2, width, len);
-            cairo_fill(cr);
-            cairo_pattern_destroy(p);
-        });
+        Wrapped(cr, [&] { Streak(cr, x, y, len, width, c, a, 0.5); });
     }
     cairo_destroy(cr);
     return s;

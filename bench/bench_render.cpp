@@ -238,12 +238,14 @@ public:
         cairo_destroy(cr_);
         cairo_surface_destroy(surface_);
     }
-    void Begin() {
+    // One whole frame, from a black surface to its pixels flushed.
+    void DrawFrame(const RecordedFrame& f) {
         cairo_set_source_rgb(cr_, 0, 0, 0);
         cairo_paint(cr_);
         cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+        Replay(f, *this);
+        cairo_surface_flush(surface_);
     }
-    void Finish() { cairo_surface_flush(surface_); }
 
     void SetColor(const ColorF& c) override {
         cairo_set_source_rgba(cr_, std::min(c.r, 1.f), std::min(c.g, 1.f), std::min(c.b, 1.f), c.a);
@@ -409,27 +411,27 @@ int main(int argc, char** argv) {
     // --drawable WxH: a fullscreen or scaled window's drawable, the play
     // area fitted into it between bars, as the window presents it.
     int drawableWidth = 600, drawableHeight = 720;
-    for (int i = 1; i < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--cairo-alone")) {
             cairoAlone = true;
-            --i;
             continue;
         }
         if (i + 1 == argc)
             break;
-        if (!std::strcmp(argv[i], "--drawable") &&
-            std::sscanf(argv[i + 1], "%dx%d", &drawableWidth, &drawableHeight) == 2)
-            continue;
-        if (!std::strcmp(argv[i], "--frames"))
-            keep = static_cast<size_t>(std::max(1, std::atoi(argv[i + 1])));
-        else if (!std::strcmp(argv[i], "--repeat"))
-            repeat = std::max(1, std::atoi(argv[i + 1])), repeatGiven = true;
-        else if (!std::strcmp(argv[i], "--only"))
-            only = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--backdrop"))
-            shaderBackdrop = !std::strcmp(argv[i + 1], "shader");
-        else if (!std::strcmp(argv[i], "--sweep"))
-            sweep = std::max(1L, std::atol(argv[i + 1]));
+        const char* option = argv[i];
+        const char* value = argv[++i];
+        if (!std::strcmp(option, "--drawable"))
+            std::sscanf(value, "%dx%d", &drawableWidth, &drawableHeight);
+        else if (!std::strcmp(option, "--frames"))
+            keep = static_cast<size_t>(std::max(1, std::atoi(value)));
+        else if (!std::strcmp(option, "--repeat"))
+            repeat = std::max(1, std::atoi(value)), repeatGiven = true;
+        else if (!std::strcmp(option, "--only"))
+            only = value;
+        else if (!std::strcmp(option, "--backdrop"))
+            shaderBackdrop = !std::strcmp(value, "shader");
+        else if (!std::strcmp(option, "--sweep"))
+            sweep = std::max(1L, std::atol(value));
     }
     if (sweep > 0 && !repeatGiven)
         repeat = 3;
@@ -507,13 +509,7 @@ int main(int argc, char** argv) {
                 continue;
             Timing timing;
             Time(
-                repeat, timing,
-                [&] {
-                    cairo.Begin();
-                    Replay(f, cairo);
-                    cairo.Finish();
-                },
-                nullptr, [](int) {});
+                repeat, timing, [&] { cairo.DrawFrame(f); }, nullptr, [](int) {});
             const std::vector<double>& ms = timing.ms;
             std::printf("%-16s %9.2f %10.2f %9.2f\n", f.name.c_str(), ms.front(), ms[ms.size() / 2],
                         ms.back());
@@ -542,15 +538,10 @@ int main(int argc, char** argv) {
             // out of the caches: three untimed frames bring it back to the
             // pace of a run of cairo alone (one or two left small frames up
             // to 15 % slow).
-            auto cairoFrame = [&] {
-                cairo.Begin();
-                Replay(f, cairo);
-                cairo.Finish();
-            };
             for (int warm = 0; warm < 3; ++warm)
-                cairoFrame();
+                cairo.DrawFrame(f);
             const auto start = std::chrono::steady_clock::now();
-            cairoFrame();
+            cairo.DrawFrame(f);
             cairoMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());

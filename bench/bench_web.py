@@ -33,6 +33,11 @@ def busy_recording(edition):
             "# frames 14300\n")
 
 
+def switch(args, prefix):
+    """The value of a command line's --name=value switch, or ""."""
+    return next((a[len(prefix):].decode() for a in args if a.startswith(prefix)), "")
+
+
 def process_times(root_pid):
     """{pid: (kind, clock ticks of user and system time)} for root_pid and
     its descendants; kind is Chromium's --type (the browser itself has none)."""
@@ -58,8 +63,8 @@ def process_times(root_pid):
         pass
     while todo:
         for pid, fields, args in children.get(todo.pop(), []):
-            kind = next((a[7:].decode() for a in args if a.startswith(b"--type=")), "browser")
-            sub = next((a[18:].decode() for a in args if a.startswith(b"--utility-sub-type=")), "")
+            kind = switch(args, b"--type=") or "browser"
+            sub = switch(args, b"--utility-sub-type=")
             out[pid] = (kind + ("/" + sub.rsplit(".", 1)[-1] if sub else ""),
                         int(fields[11]) + int(fields[12]))
             todo.append(pid)

@@ -27,6 +27,18 @@ constexpr MusicCue MusicCues[] = {
     {7500, "bgm001"}, {10000, "bgm002"}, {12500, "bgm003"},
 };
 
+constexpr int DistinctPieces() {
+    int count = 0;
+    for (size_t i = 0; i < std::size(MusicCues); ++i) {
+        bool seen = false;
+        for (size_t j = 0; j < i; ++j)
+            seen = seen || MusicCues[j].sound == MusicCues[i].sound;
+        count += !seen;
+    }
+    return count;
+}
+static_assert(DistinctPieces() == MusicPieces, "MusicAt holds one place a piece");
+
 // Both ends shown: neighbouring windows overlap by one frame.
 constexpr float EndingWindows[EndingTextCount][2] = {
     {13500, 13700}, {13700, 13900}, {13900, 14100}};
@@ -49,11 +61,8 @@ int MusicAt(const World& world, MusicPlace (&out)[MusicPieces]) {
         int k = 0;
         while (k < pieces && out[k].sound != sound)
             ++k;
-        if (k == pieces) {
-            if (pieces == MusicPieces)
-                return;
+        if (k == pieces)
             out[pieces++] = MusicPlace{sound, 0};
-        }
         out[k].framesIn = static_cast<uint32_t>(framesAgo);
     };
     // A piece not cued yet in this pass is where the pass before left it.

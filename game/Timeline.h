@@ -1,4 +1,4 @@
-// The stage clock's end: the three ending texts.
+// The stage clock: the music's place in it, and the three ending texts at its end.
 #pragma once
 
 #include <cstdint>
